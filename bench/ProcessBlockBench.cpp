@@ -1,0 +1,67 @@
+// processBlock throughput at 48 kHz stereo in 512-sample blocks. The "x_realtime" counter is
+// seconds of audio processed per second of CPU time: how many times faster than real time.
+//
+//   build/vozarezoza_bench --benchmark_counters_tabular=true
+
+#include "processor/BitCrusherAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    using Patch = std::vector<std::pair<const char*, float>>;
+
+    void runPatch (benchmark::State& state, const Patch& patch)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        BitCrusherAudioProcessor processor;
+
+        for (const auto& [id, value] : patch)
+        {
+            auto* parameter = processor.parameters.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> input (2, blockSize), block (2, blockSize);
+        for (int i = 0; i < blockSize; ++i)
+            for (int c = 0; c < 2; ++c)
+                input.setSample (c, i, 0.5f * (float) std::sin (0.0575 * i + c));
+
+        juce::MidiBuffer midi;
+
+        // Past the start-up glides, so the steady state is measured.
+        for (int i = 0; i < 20; ++i)
+        {
+            block.makeCopyOf (input, true);
+            processor.processBlock (block, midi);
+        }
+
+        for (auto _ : state)
+        {
+            block.makeCopyOf (input, true);
+            processor.processBlock (block, midi);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+
+        state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                           benchmark::Counter::kIsRate);
+    }
+
+    void defaultPatch (benchmark::State& state) { runPatch (state, {}); }
+
+    void crushedPatch (benchmark::State& state) { runPatch (state, { { "bits", 8.0f }, { "Rate", 8.0f } }); }
+}
+
+BENCHMARK (defaultPatch);
+BENCHMARK (crushedPatch);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,42 @@
+# Build options shared by every target of the project.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
+endif()
+
+set(VOZ_SANITIZER "" CACHE STRING "Sanitizer build: empty, 'address' (address+undefined) or 'thread'")
+set_property(CACHE VOZ_SANITIZER PROPERTY STRINGS "" address thread)
+option(VOZ_WARNINGS_AS_ERRORS "Treat warnings in the project's own code as errors" OFF)
+option(VOZ_BUILD_PLUGIN "Build the standalone app and the VST3 and LV2 plugins" ON)
+option(VOZ_BUILD_BENCHMARKS "Build the benchmarks" ON)
+
+# Compiling the framework dominates the build time; reuse earlier results when ccache is there.
+find_program(VOZ_CCACHE ccache)
+if(VOZ_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER "${VOZ_CCACHE}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${VOZ_CCACHE}")
+endif()
+
+# Sanitizers must cover the framework too, so they are applied globally.
+if(VOZ_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
+elseif(VOZ_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=thread)
+elseif(NOT VOZ_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "Unknown VOZ_SANITIZER '${VOZ_SANITIZER}'")
+endif()
+
+# Warning flags for the project's own targets (not for the framework's sources).
+function(voz_set_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+    if(VOZ_WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()

@@ -1,0 +1,33 @@
+# Unit and integration tests (GoogleTest, run through ctest).
+
+enable_testing()
+find_package(GTest REQUIRED)
+
+add_library(vozarezoza_test_support STATIC tests/support/TestMain.cpp tests/support/TestSignals.cpp)
+target_link_libraries(vozarezoza_test_support PUBLIC vozarezoza_core GTest::gtest)
+target_include_directories(vozarezoza_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+
+function(voz_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE vozarezoza_test_support)
+    voz_set_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
+
+voz_add_test(engine_tests
+    SOURCES
+        tests/engine/StateBlobTest.cpp
+        tests/engine/ParameterLayoutTest.cpp
+        tests/engine/CrushTest.cpp
+        tests/engine/ProcessorSignalTest.cpp)
+
+# Counts heap allocations made on the audio path: its own executable, since it replaces
+# the global operator new.
+voz_add_test(realtime_allocation_test SOURCES tests/realtime/AllocationTest.cpp LABELS realtime)
+
+# Parameters changed from other threads while blocks run; meant for a ThreadSanitizer build.
+voz_add_test(concurrency_test SOURCES tests/realtime/ConcurrencyTest.cpp LABELS "realtime;tsan")

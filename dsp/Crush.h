@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "dsp/ModulatedValue.h"
+#include "dsp/PendingValue.h"
+
+/**
+    The crusher: quantises every sample to a (possibly fractional) bit depth, then holds
+    one reduced sample for several sample periods to lower the sample rate.
+
+    Listens to "bits" and "Rate". Both settings glide over 50 ms and can be moved per
+    sample by an LFO through the control buffers given to process(). Settings changed
+    from any thread take effect at the start of the next block.
+
+    Holds state for two channels (mono or stereo).
+*/
+class Crush : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    /** Creates the stage at 24 bits without sample-rate reduction. */
+    Crush() = default;
+
+    ~Crush() override = default;
+
+    /** Records a new "Rate" or "bits" value; safe to call from any thread. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Prepares the 50 ms glides of both controls for the given sample rate. */
+    void prepare (double newSampleRate);
+
+    /** Reduces the block in place. On entry the control buffers hold the LFO
+        contributions (bits, samples); on exit the final per-sample bit depth and hold length. */
+    void process (juce::AudioBuffer<float>& block,
+                  juce::AudioBuffer<float>& bitDepthControl,
+                  juce::AudioBuffer<float>& holdLengthControl) noexcept;
+
+    /** The number of channels the stage keeps hold state for. */
+    static constexpr int maximumChannels = 2;
+
+private:
+    void applyPendingChanges() noexcept;
+
+    float heldSample[maximumChannels] {};
+    int holdCounter[maximumChannels] {};
+    int rate = 0;
+    float bits = 24.0f;
+    ModulatedValue bitsControl;
+    ModulatedValue rateControl;
+    double sampleRate = 44100.0;
+
+    PendingValue<int> pendingRate { 0 };
+    PendingValue<float> pendingBits { 24.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Crush)
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/**
+    A setting's base value, smoothed over 50 ms, added to a per-sample modulation and
+    limited to a range: it turns "the parameter plus what the LFO adds" into a control
+    signal, one value per sample.
+
+    The control buffer arrives holding the modulation; apply() adds the smoothed base in
+    place and clamps every sample, so afterwards the buffer holds the final control values.
+*/
+class ModulatedValue
+{
+public:
+    /** Creates a value with base 1 and limits 1 … 1000, its smoother not yet prepared. */
+    ModulatedValue() = default;
+
+    /** Gives the smoother its 50 ms ramp for this sample rate and ramps towards the base. */
+    void prepare (double sampleRate);
+
+    /** Sets the base value; once prepared, the control glides there over 50 ms. */
+    void setBase (float newBase);
+
+    /** Sets the lower and upper limits of the control signal. */
+    void setLimits (float newMinimum, float newMaximum) noexcept;
+
+    /** Adds the smoothed base to channel 0 of the control buffer and clamps it, in place. */
+    void apply (juce::AudioBuffer<float>& control, int numSamples) noexcept;
+
+    /** Returns the base value last set. */
+    float getBase() const noexcept { return base; }
+
+    /** Returns the lower limit of the control signal. */
+    float getMinimum() const noexcept { return minimum; }
+
+    /** Returns the upper limit of the control signal. */
+    float getMaximum() const noexcept { return maximum; }
+
+private:
+    float minimum = 1.0f;
+    float maximum = 1000.0f;
+    float base = 1.0f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoother;
+};

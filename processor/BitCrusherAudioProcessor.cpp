@@ -1,0 +1,264 @@
+#include "processor/BitCrusherAudioProcessor.h"
+
+#include "processor/ParameterIDs.h"
+
+#include <cmath>
+
+namespace
+{
+    const juce::Identifier stateType { "BitcrushOutputParams" };
+
+    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name,
+                                                          float minimum, float maximum, float step,
+                                                          float skew, float defaultValue)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
+                                                            juce::NormalisableRange<float> { minimum, maximum, step, skew },
+                                                            defaultValue);
+    }
+
+    std::unique_ptr<juce::AudioParameterChoice> makeChoice (const char* id, const char* name,
+                                                            const juce::StringArray& choices, int defaultIndex)
+    {
+        return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex);
+    }
+
+    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name)
+    {
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false);
+    }
+}
+
+//==============================================================================
+BitCrusherAudioProcessor::BitCrusherAudioProcessor()
+    : presetFolder (juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory)),
+      parameters (*this, &undoManager, stateType, createParameterLayout())
+{
+    using namespace ParameterIDs;
+
+    parameters.addParameterListener (dryWet, &dryWetter);
+    parameters.addParameterListener (gainIn, &inputGain);
+    parameters.addParameterListener (gainOut, &outputGain);
+    parameters.addParameterListener (rate, &crush);
+    parameters.addParameterListener (bits, &crush);
+    parameters.addParameterListener (prePost, this);
+    parameters.addParameterListener (amount1, this);
+    parameters.addParameterListener (amount2, this);
+    parameters.addParameterListener (amount3, this);
+
+    for (auto& smoother : amountSmoothers)
+        smoother.setCurrentAndTargetValue (0.0f);
+}
+
+BitCrusherAudioProcessor::~BitCrusherAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout BitCrusherAudioProcessor::createParameterLayout()
+{
+    using namespace ParameterIDs;
+
+    const juce::StringArray waveforms { "Sine", "Triangular", "Saw up", "Saw down", "S&H" };
+    const juce::StringArray noteValues { "1", "1/2", "1/4", "1/8", "1/16", "3/2", "3/4", "3/8", "3/16" };
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (makeFloat (dryWet, "Dry/Wet", 0.0f, 1.0f, 0.01f, 1.0f, 0.5f),
+                // Declared with default 0, below the range: the range clamps it to its minimum 1.
+                makeFloat (rate, "Rate", 1.0f, 200.0f, 1.0f, 0.5f, 0.0f),
+                makeFloat (bits, "Bit quality", 1.0f, 24.0f, 0.01f, 0.5f, 24.0f),
+                makeFloat (gainIn, "Gain In", -40.0f, 24.0f, 0.1f, 1.0f, 0.0f),
+                makeFloat (gainOut, "Gain Out", -40.0f, 24.0f, 0.1f, 1.0f, 0.0f),
+                makeFloat (quality, "Filter quality", 0.2f, 40.0f, 0.01f, 0.5f, 0.7f),
+                makeFloat (frequency, "freq", 50.0f, 20000.0f, 1.0f, 0.3f, 1000.0f),
+                makeSwitch (filterActive, "Filter active"),
+                makeChoice (filterType, "filter type", { "lowpass", "highpass", "bandpass" }, 0),
+                makeChoice (prePost, "pre / post", { "pre", "post" }, 0),
+                makeFloat (rate1, "LFO BIT freq.", 0.01f, 20.0f, 0.01f, 0.5f, 1.0f),
+                makeFloat (amount1, "Mod. BIT amount", 0.0f, 24.0f, 0.01f, 0.5f, 0.0f),
+                makeChoice (waveform1, "Waveform BIT", waveforms, 0),
+                makeFloat (rate2, "LFO RATE freq.", 0.01f, 20.0f, 0.01f, 0.5f, 1.0f),
+                makeFloat (amount2, "Mod. RATE amount", 0.0f, 200.0f, 0.01f, 0.5f, 0.0f),
+                makeChoice (waveform2, "Waveform RATE", waveforms, 0),
+                makeFloat (rate3, "LFO FILTER freq.", 0.01f, 20.0f, 0.01f, 0.5f, 1.0f),
+                makeFloat (amount3, "Mod. FILTER amount", 0.0f, 20000.0f, 0.01f, 0.5f, 0.0f),
+                makeChoice (waveform3, "Waveform FILTER", waveforms, 0),
+                makeSwitch (syncBit, "sync bit active"),
+                makeSwitch (syncRate, "sync rate active"),
+                makeSwitch (syncFilter, "sync filterFreq active"),
+                makeChoice (syncBitSpeed, "time signature bit", noteValues, 2),
+                makeChoice (syncRateSpeed, "time signature rate", noteValues, 2),
+                makeChoice (syncFilterFreqSpeed, "time signature filterFreq", noteValues, 2));
+
+    return layout;
+}
+
+//==============================================================================
+const juce::String BitCrusherAudioProcessor::getName() const
+{
+    return "vozareZOZA";
+}
+
+void BitCrusherAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    dryWetter.prepare (samplesPerBlock);
+    inputGain.prepare (sampleRate);
+    outputGain.prepare (sampleRate);
+    crush.prepare (sampleRate);
+
+    for (auto& buffer : lfoBuffers)
+        buffer.setSize (1, samplesPerBlock, false, false, false);
+
+    // Amount changes that arrived before this preparation are taken without a glide.
+    for (size_t k = 0; k < amountSmoothers.size(); ++k)
+    {
+        float amount = 0.0f;
+
+        if (pendingAmounts[k].take (amount))
+            amountSmoothers[k].setTargetValue (amount);
+
+        amountSmoothers[k].reset ((int) std::floor (sampleRate * (double) 0.05f));
+    }
+
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = samplesPerBlock;
+}
+
+void BitCrusherAudioProcessor::releaseResources()
+{
+    dryWetter.release();
+    preparedBlockSize = 0;
+}
+
+bool BitCrusherAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // The crusher and the dry copy keep state for two channels: mono or stereo, in = out.
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+
+    return input == output
+        && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+}
+
+BitCrusherAudioProcessor::Transport BitCrusherAudioProcessor::readTransport() const
+{
+    Transport transport;
+
+    if (auto* host = getPlayHead())
+    {
+        if (const auto position = host->getPosition())
+        {
+            transport.bpm = position->getBpm().orFallback (transport.bpm);
+            transport.ppqPosition = position->getPpqPosition().orFallback (transport.ppqPosition);
+            transport.isPlaying = position->getIsPlaying();
+        }
+    }
+
+    return transport;
+}
+
+void BitCrusherAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // Without a preparation there is nowhere to keep the dry copy: leave the audio alone.
+    if (preparedBlockSize <= 0)
+        return;
+
+    const auto transport = readTransport();
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), Crush::maximumChannels);
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= preparedBlockSize && numChannels == buffer.getNumChannels())
+    {
+        processPiece (buffer, transport);
+        return;
+    }
+
+    // A host may hand over more samples than it announced: run them in prepared-size pieces,
+    // each a view on the host's memory, with the transport advanced to the piece's start.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start,
+                                        juce::jmin (preparedBlockSize, numSamples - start));
+        auto pieceTransport = transport;
+        pieceTransport.ppqPosition += (double) start / preparedSampleRate * transport.bpm / 60.0;
+        processPiece (piece, pieceTransport);
+    }
+}
+
+void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, const Transport&) noexcept
+{
+    const auto numSamples = block.getNumSamples();
+
+    inputGain.applyInputGain (block, numSamples);
+    dryWetter.storeDry (block);
+    inputLevel.store (block.getMagnitude (0, numSamples));
+
+    for (auto& buffer : lfoBuffers)
+        buffer.clear (0, 0, numSamples);
+
+    crush.process (block, lfoBuffers[0], lfoBuffers[1]);
+
+    dryWetter.mix (block);
+    outputGain.applyOutputGain (block, numSamples);
+    outputLevel.store (block.getMagnitude (0, numSamples));
+}
+
+//==============================================================================
+double BitCrusherAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool BitCrusherAudioProcessor::acceptsMidi() const { return false; }
+bool BitCrusherAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* BitCrusherAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool BitCrusherAudioProcessor::hasEditor() const { return true; }
+int BitCrusherAudioProcessor::getNumPrograms() { return 1; }
+int BitCrusherAudioProcessor::getCurrentProgram() { return 0; }
+void BitCrusherAudioProcessor::setCurrentProgram (int) {}
+const juce::String BitCrusherAudioProcessor::getProgramName (int) { return {}; }
+void BitCrusherAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void BitCrusherAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID == ParameterIDs::prePost)
+        filterPost.store (newValue != 0.0f);
+
+    if (parameterID == ParameterIDs::amount1)
+        pendingAmounts[0].set (newValue);
+
+    if (parameterID == ParameterIDs::amount2)
+        pendingAmounts[1].set (newValue);
+
+    if (parameterID == ParameterIDs::amount3)
+        pendingAmounts[2].set (newValue);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BitCrusherAudioProcessor();
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "dsp/Crush.h"
+#include "dsp/PendingValue.h"
+#include "processor/DryWetter.h"
+#include "processor/SmoothedGainInOut.h"
+
+#include <array>
+#include <atomic>
+
+/**
+    The effect: input gain, a dry copy, the crusher (with the filter before or after it),
+    the dry/wet mix and output gain, with peak levels for the meters.
+
+    All 25 parameters live in `parameters`; its tree is the whole saved state. Parameter
+    changes may come from any thread: each stage records them lock-free and the audio
+    thread takes them at the start of the next block. processBlock allocates nothing,
+    takes no lock and accepts blocks longer than prepared by processing them in pieces.
+*/
+class BitCrusherAudioProcessor : public juce::AudioProcessor,
+                                 public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    /** Creates the processor with stereo buses and the default patch. */
+    BitCrusherAudioProcessor();
+
+    /** Destroys the stages before the parameter tree they listen to. */
+    ~BitCrusherAudioProcessor() override;
+
+    /** Returns the 25 parameters in host order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================
+    /** Returns "vozareZOZA". */
+    const juce::String getName() const override;
+
+    /** Sizes every buffer and smoother for the stream; called before processing starts. */
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    /** Frees the dry copy. */
+    void releaseResources() override;
+
+    /** Accepts mono in to mono out and stereo in to stereo out only. */
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Runs the effect on the block in place; the MIDI buffer is left as it is. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    using juce::AudioProcessor::processBlock;
+
+    /** The effect has no tail. */
+    double getTailLengthSeconds() const override;
+
+    /** The effect takes no MIDI. */
+    bool acceptsMidi() const override;
+
+    /** The effect sends no MIDI. */
+    bool producesMidi() const override;
+
+    /** Creates the editor window content. */
+    juce::AudioProcessorEditor* createEditor() override;
+
+    /** The effect has an editor. */
+    bool hasEditor() const override;
+
+    /** There is one program, the current state. */
+    int getNumPrograms() override;
+
+    /** Always program 0. */
+    int getCurrentProgram() override;
+
+    /** Does nothing: there is only one program. */
+    void setCurrentProgram (int index) override;
+
+    /** Programs have no names. */
+    const juce::String getProgramName (int index) override;
+
+    /** Does nothing: programs have no names. */
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    /** Writes the parameter tree as the state blob. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Restores the parameter tree from a state blob; anything invalid is ignored. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Records a change of "pre / post" or of an LFO amount; safe to call from any thread. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    //==============================================================================
+    /** Peak magnitude of the last block after the input gain. */
+    std::atomic<float> inputLevel { 0.0f };
+
+    /** Peak magnitude of the last block after the output gain. */
+    std::atomic<float> outputLevel { 0.0f };
+
+    /** The folder where the preset dialogs open. */
+    juce::File presetFolder;
+
+    /** The undo history of the parameter tree. */
+    juce::UndoManager undoManager;
+
+    /** The 25 parameters; its tree of type "BitcrushOutputParams" is the saved state. */
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    /** The host's tempo and transport, as far as this effect uses them. */
+    struct Transport
+    {
+        double bpm = 120.0;
+        bool isPlaying = false;
+        double ppqPosition = 0.0;
+    };
+
+    Transport readTransport() const;
+    void processPiece (juce::AudioBuffer<float>& block, const Transport& transport) noexcept;
+
+    static constexpr int numLfos = 3;
+
+    DryWetter dryWetter;
+    SmoothedGainInOut inputGain;
+    SmoothedGainInOut outputGain;
+    Crush crush;
+    std::atomic<bool> filterPost { false };
+    std::array<juce::AudioBuffer<float>, numLfos> lfoBuffers;
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, numLfos> amountSmoothers;
+
+    std::array<PendingValue<float>, numLfos> pendingAmounts;
+    int preparedBlockSize = 0;
+    double preparedSampleRate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BitCrusherAudioProcessor)
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+/**
+    The identifiers of the 25 parameters. They are written into every saved state and
+    matched exactly (case, spaces and punctuation included), so they never change.
+*/
+namespace ParameterIDs
+{
+    inline constexpr const char* dryWet              = "drywet";
+    inline constexpr const char* rate                = "Rate";
+    inline constexpr const char* bits                = "bits";
+    inline constexpr const char* gainIn              = "Gain In";
+    inline constexpr const char* gainOut             = "Gain Out";
+    inline constexpr const char* quality             = "quality";
+    inline constexpr const char* frequency           = "frequency";
+    inline constexpr const char* filterActive        = "filter_active";
+    inline constexpr const char* filterType          = "filter type";
+    inline constexpr const char* prePost             = "pre / post";
+    inline constexpr const char* rate1               = "rate1";
+    inline constexpr const char* amount1             = "amount1";
+    inline constexpr const char* waveform1           = "waveform1";
+    inline constexpr const char* rate2               = "rate2";
+    inline constexpr const char* amount2             = "amount2";
+    inline constexpr const char* waveform2           = "waveform2";
+    inline constexpr const char* rate3               = "rate3";
+    inline constexpr const char* amount3             = "amount3";
+    inline constexpr const char* waveform3           = "waveform3";
+    inline constexpr const char* syncBit             = "sync bit";
+    inline constexpr const char* syncRate            = "sync rate";
+    inline constexpr const char* syncFilter          = "sync filter";
+    inline constexpr const char* syncBitSpeed        = "sync bit speed";
+    inline constexpr const char* syncRateSpeed       = "sync rate speed";
+    inline constexpr const char* syncFilterFreqSpeed = "sync filterFreq speed";
+}

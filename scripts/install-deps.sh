@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing vozareZOZA needs on Debian 12.
+# Idempotent: asks apt only for the packages that are not installed yet.
+# Run as root (or through sudo).
+set -euo pipefail
+
+packages=(
+    # toolchain
+    build-essential cmake pkg-config ccache
+    # the framework and the libraries its modules link
+    juce-modules-source lv2-dev
+    libasound2-dev libjack-jackd2-dev
+    libfreetype-dev libfontconfig1-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+    libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    # tests and benchmarks
+    libgtest-dev libbenchmark-dev
+    # headless GUI runs and screenshots
+    xvfb xauth imagemagick
+    # file tools used by the command-line tests
+    sox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: everything is already installed"
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

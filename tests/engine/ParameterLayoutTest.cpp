@@ -1,0 +1,102 @@
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::RangedAudioParameter& parameter (test::ProcessorFixture& fixture, const char* id)
+    {
+        auto* p = fixture.processor->parameters.getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
+        return *p;
+    }
+}
+
+// Identifiers and their order are what hosts automate and what saved states contain.
+TEST (ParameterLayout, IdentifiersAndNamesInHostOrder)
+{
+    const std::pair<const char*, const char*> expected[] {
+        { "drywet", "Dry/Wet" }, { "Rate", "Rate" }, { "bits", "Bit quality" },
+        { "Gain In", "Gain In" }, { "Gain Out", "Gain Out" }, { "quality", "Filter quality" },
+        { "frequency", "freq" }, { "filter_active", "Filter active" }, { "filter type", "filter type" },
+        { "pre / post", "pre / post" }, { "rate1", "LFO BIT freq." }, { "amount1", "Mod. BIT amount" },
+        { "waveform1", "Waveform BIT" }, { "rate2", "LFO RATE freq." }, { "amount2", "Mod. RATE amount" },
+        { "waveform2", "Waveform RATE" }, { "rate3", "LFO FILTER freq." }, { "amount3", "Mod. FILTER amount" },
+        { "waveform3", "Waveform FILTER" }, { "sync bit", "sync bit active" }, { "sync rate", "sync rate active" },
+        { "sync filter", "sync filterFreq active" }, { "sync bit speed", "time signature bit" },
+        { "sync rate speed", "time signature rate" }, { "sync filterFreq speed", "time signature filterFreq" },
+    };
+
+    test::ProcessorFixture fixture;
+    const auto& parameters = fixture.processor->getParameters();
+    ASSERT_EQ (parameters.size(), (int) std::size (expected));
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), expected[i].first) << "index " << i;
+        EXPECT_EQ (p->getName (100), expected[i].second) << "index " << i;
+        EXPECT_TRUE (p->getLabel().isEmpty());
+    }
+}
+
+TEST (ParameterLayout, DefaultsAndRanges)
+{
+    test::ProcessorFixture fixture;
+
+    // "Rate" is declared below its range; the range clamps it to the minimum.
+    EXPECT_FLOAT_EQ (parameter (fixture, "Rate").getDefaultValue(), 0.0f);
+    EXPECT_FLOAT_EQ (fixture.get ("Rate"), 1.0f);
+
+    // The cutoff knob's skew puts 1 kHz at about 40 % of its travel.
+    EXPECT_NEAR (parameter (fixture, "frequency").getValue(), 0.401f, 0.001f);
+
+    EXPECT_FLOAT_EQ (fixture.get ("drywet"), 0.5f);
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 24.0f);
+    EXPECT_FLOAT_EQ (fixture.get ("quality"), 0.7f);
+    EXPECT_FLOAT_EQ (fixture.get ("sync bit speed"), 2.0f);
+
+    // Values snap to the parameter's step.
+    fixture.set ("bits", 7.5049f);
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 7.5f);
+    fixture.set ("Gain In", -20.04f);
+    EXPECT_NEAR (fixture.get ("Gain In"), -20.0f, 1.0e-4f);
+
+    const auto* noteValue = dynamic_cast<juce::AudioParameterChoice*> (&parameter (fixture, "sync filterFreq speed"));
+    ASSERT_NE (noteValue, nullptr);
+    EXPECT_EQ (noteValue->choices.joinIntoString (","), "1,1/2,1/4,1/8,1/16,3/2,3/4,3/8,3/16");
+
+    const auto* type = dynamic_cast<juce::AudioParameterChoice*> (&parameter (fixture, "filter type"));
+    ASSERT_NE (type, nullptr);
+    EXPECT_EQ (type->choices.joinIntoString (","), "lowpass,highpass,bandpass");
+
+    const auto* waveform = dynamic_cast<juce::AudioParameterChoice*> (&parameter (fixture, "waveform2"));
+    ASSERT_NE (waveform, nullptr);
+    EXPECT_EQ (waveform->choices.joinIntoString (","), "Sine,Triangular,Saw up,Saw down,S&H");
+}
+
+TEST (ParameterLayout, BusLayoutsAreMonoOrStereoOnly)
+{
+    test::ProcessorFixture fixture;
+    auto& processor = *fixture.processor;
+    using Set = juce::AudioChannelSet;
+
+    struct Case { Set in, out; bool supported; };
+    const Case cases[] {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}

@@ -1,0 +1,84 @@
+#include "support/TestSignals.h"
+
+#include <cmath>
+
+namespace test
+{
+    juce::AudioBuffer<float> makeSine (double frequencyHz, double sampleRate, int numSamples,
+                                       int numChannels, float amplitude)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto value = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequencyHz * i / sampleRate);
+
+            for (int c = 0; c < numChannels; ++c)
+                buffer.setSample (c, i, value);
+        }
+
+        return buffer;
+    }
+
+    juce::AudioBuffer<float> makeConstant (float value, int numSamples, int numChannels)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, numSamples);
+
+        return buffer;
+    }
+
+    float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        jassert (a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples());
+        float result = 0.0f;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                result = std::max (result, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+
+        return result;
+    }
+
+    ProcessorFixture::ProcessorFixture (double rate, int size)
+        : processor (std::make_unique<BitCrusherAudioProcessor>()), sampleRate (rate), blockSize (size)
+    {
+    }
+
+    void ProcessorFixture::set (const char* parameterID, float value)
+    {
+        auto* parameter = processor->parameters.getParameter (parameterID);
+        jassert (parameter != nullptr);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    float ProcessorFixture::get (const char* parameterID) const
+    {
+        return processor->parameters.getRawParameterValue (parameterID)->load();
+    }
+
+    void ProcessorFixture::prepare()
+    {
+        processor->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void ProcessorFixture::process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+    }
+
+    void ProcessorFixture::runSilence (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            buffer.setSize (2, std::min (blockSize, numSamples - done), false, false, true);
+            buffer.clear();
+            process (buffer);
+        }
+    }
+}
