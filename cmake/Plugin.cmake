@@ -23,8 +23,9 @@ juce_add_plugin(vozareZOZA
 
 target_compile_definitions(vozareZOZA
     PUBLIC
-        # The distribution's framework ignores the LV2URI argument above.
+        # The distribution's framework ignores the LV2URI argument above. LV2 takes the
+        # first channel configuration, so stereo comes first.
         JucePlugin_LV2URI="https://vozarezoza.org/plugins/vozareZOZA"
-        JucePlugin_PreferredChannelConfigurations=\{1,1\},\{2,2\})
+        JucePlugin_PreferredChannelConfigurations=\{2,2\},\{1,1\})
 
 target_link_libraries(vozareZOZA PUBLIC vozarezoza_core)

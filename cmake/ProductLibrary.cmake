@@ -5,7 +5,9 @@ add_library(vozarezoza_core STATIC
     processor/DryWetter.cpp
     processor/SmoothedGainInOut.cpp
     dsp/Crush.cpp
-    dsp/ModulatedValue.cpp)
+    dsp/FilterTPT.cpp
+    dsp/ModulatedValue.cpp
+    dsp/Oscillator.cpp)
 
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce)

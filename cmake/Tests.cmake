@@ -23,6 +23,9 @@ voz_add_test(engine_tests
         tests/engine/StateBlobTest.cpp
         tests/engine/ParameterLayoutTest.cpp
         tests/engine/CrushTest.cpp
+        tests/engine/FilterTest.cpp
+        tests/engine/OscillatorTest.cpp
+        tests/engine/ModulationTest.cpp
         tests/engine/ProcessorSignalTest.cpp)
 
 # Counts heap allocations made on the audio path: its own executable, since it replaces

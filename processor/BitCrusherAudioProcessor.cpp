@@ -41,10 +41,26 @@ BitCrusherAudioProcessor::BitCrusherAudioProcessor()
     parameters.addParameterListener (gainOut, &outputGain);
     parameters.addParameterListener (rate, &crush);
     parameters.addParameterListener (bits, &crush);
+    parameters.addParameterListener (quality, &filterStage);
+    parameters.addParameterListener (frequency, &filterStage);
+    parameters.addParameterListener (filterActive, &filterStage);
+    parameters.addParameterListener (filterType, &filterStage);
     parameters.addParameterListener (prePost, this);
+    parameters.addParameterListener (rate1, &lfos[0]);
     parameters.addParameterListener (amount1, this);
+    parameters.addParameterListener (waveform1, &lfos[0]);
+    parameters.addParameterListener (rate2, &lfos[1]);
     parameters.addParameterListener (amount2, this);
+    parameters.addParameterListener (waveform2, &lfos[1]);
+    parameters.addParameterListener (rate3, &lfos[2]);
     parameters.addParameterListener (amount3, this);
+    parameters.addParameterListener (waveform3, &lfos[2]);
+    parameters.addParameterListener (syncBit, &lfos[0]);
+    parameters.addParameterListener (syncBitSpeed, &lfos[0]);
+    parameters.addParameterListener (syncRate, &lfos[1]);
+    parameters.addParameterListener (syncRateSpeed, &lfos[1]);
+    parameters.addParameterListener (syncFilter, &lfos[2]);
+    parameters.addParameterListener (syncFilterFreqSpeed, &lfos[2]);
 
     for (auto& smoother : amountSmoothers)
         smoother.setCurrentAndTargetValue (0.0f);
@@ -102,10 +118,16 @@ void BitCrusherAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     dryWetter.prepare (samplesPerBlock);
     inputGain.prepare (sampleRate);
     outputGain.prepare (sampleRate);
+    // Sized for every channel the stages may see, whether or not the host has enabled the
+    // buses yet: an unsized channel would silently go unfiltered.
+    filterStage.prepare (sampleRate, samplesPerBlock, Crush::maximumChannels);
     crush.prepare (sampleRate);
 
     for (auto& buffer : lfoBuffers)
         buffer.setSize (1, samplesPerBlock, false, false, false);
+
+    for (auto& lfo : lfos)
+        lfo.prepare (sampleRate);
 
     // Amount changes that arrived before this preparation are taken without a glide.
     for (size_t k = 0; k < amountSmoothers.size(); ++k)
@@ -185,7 +207,27 @@ void BitCrusherAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     }
 }
 
-void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, const Transport&) noexcept
+void BitCrusherAudioProcessor::fillModulation (int numSamples, const Transport& transport) noexcept
+{
+    for (size_t k = 0; k < lfos.size(); ++k)
+        lfos[k].process (lfoBuffers[k], numSamples, transport.bpm, transport.isPlaying, transport.ppqPosition);
+
+    // Each LFO's −1 … 1 becomes 0 … amount, in the unit of the setting it moves.
+    for (size_t k = 0; k < lfos.size(); ++k)
+    {
+        float amount = 0.0f;
+
+        if (pendingAmounts[k].take (amount))
+            amountSmoothers[k].setTargetValue (amount);
+
+        auto* samples = lfoBuffers[k].getWritePointer (0);
+        juce::FloatVectorOperations::add (samples, 1.0f, numSamples);
+        juce::FloatVectorOperations::multiply (samples, 0.5f, numSamples);
+        amountSmoothers[k].applyGain (samples, numSamples);
+    }
+}
+
+void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, const Transport& transport) noexcept
 {
     const auto numSamples = block.getNumSamples();
 
@@ -193,10 +235,18 @@ void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, co
     dryWetter.storeDry (block);
     inputLevel.store (block.getMagnitude (0, numSamples));
 
-    for (auto& buffer : lfoBuffers)
-        buffer.clear (0, 0, numSamples);
+    fillModulation (numSamples, transport);
+
+    // Read once, so a change arriving mid-block never runs the filter twice or not at all.
+    const auto post = filterPost.load();
+
+    if (! post)
+        filterStage.process (block, lfoBuffers[2]);
 
     crush.process (block, lfoBuffers[0], lfoBuffers[1]);
+
+    if (post)
+        filterStage.process (block, lfoBuffers[2]);
 
     dryWetter.mix (block);
     outputGain.applyOutputGain (block, numSamples);
@@ -245,7 +295,10 @@ void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeIn
 void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (parameterID == ParameterIDs::prePost)
+    {
         filterPost.store (newValue != 0.0f);
+        filterStage.requestReset();
+    }
 
     if (parameterID == ParameterIDs::amount1)
         pendingAmounts[0].set (newValue);
@@ -255,6 +308,12 @@ void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID
 
     if (parameterID == ParameterIDs::amount3)
         pendingAmounts[2].set (newValue);
+}
+
+void BitCrusherAudioProcessor::setRandomSeed (juce::int64 seed)
+{
+    for (size_t k = 0; k < lfos.size(); ++k)
+        lfos[k].setRandomSeed (seed + (juce::int64) k);
 }
 
 //==============================================================================

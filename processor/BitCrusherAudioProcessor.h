@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/Crush.h"
+#include "dsp/FilterTPT.h"
+#include "dsp/Oscillator.h"
 #include "dsp/PendingValue.h"
 #include "processor/DryWetter.h"
 #include "processor/SmoothedGainInOut.h"
@@ -11,8 +13,8 @@
 #include <atomic>
 
 /**
-    The effect: input gain, a dry copy, the crusher (with the filter before or after it),
-    the dry/wet mix and output gain, with peak levels for the meters.
+    The effect: input gain, a dry copy, three LFOs, the crusher with the filter before or
+    after it, the dry/wet mix and output gain, with peak levels for the meters.
 
     All 25 parameters live in `parameters`; its tree is the whole saved state. Parameter
     changes may come from any thread: each stage records them lock-free and the audio
@@ -89,6 +91,9 @@ public:
     /** Records a change of "pre / post" or of an LFO amount; safe to call from any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    /** Makes the LFOs' sample-and-hold draws repeatable; call before processing starts. */
+    void setRandomSeed (juce::int64 seed);
+
     //==============================================================================
     /** Peak magnitude of the last block after the input gain. */
     std::atomic<float> inputLevel { 0.0f };
@@ -116,6 +121,7 @@ private:
 
     Transport readTransport() const;
     void processPiece (juce::AudioBuffer<float>& block, const Transport& transport) noexcept;
+    void fillModulation (int numSamples, const Transport& transport) noexcept;
 
     static constexpr int numLfos = 3;
 
@@ -124,7 +130,9 @@ private:
     SmoothedGainInOut outputGain;
     Crush crush;
     std::atomic<bool> filterPost { false };
+    FilterTPT filterStage;
     std::array<juce::AudioBuffer<float>, numLfos> lfoBuffers;
+    std::array<Oscillator, numLfos> lfos;
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, numLfos> amountSmoothers;
 
     std::array<PendingValue<float>, numLfos> pendingAmounts;

@@ -95,12 +95,18 @@ TEST (Allocation, ProcessBlockNeverAllocates)
     auto block = test::makeSine (440.0, fixture.sampleRate, fixture.blockSize);
     EXPECT_EQ (allocationsDuring (fixture, block), 0) << "first block";
 
-    // Every parameter moved, then blocks run with all the glides and the cross-fade active.
+    // Every parameter moved, then blocks run with all the glides and the cross-fade active,
+    // the filter on, every LFO moving and the host's transport playing.
+    test::FixedPlayHead playHead (133.0, 17.25, true);
+    fixture.processor->setPlayHead (&playHead);
     juce::Random random (7);
     for (auto* parameter : fixture.processor->getParameters())
         parameter->setValueNotifyingHost (random.nextFloat());
-    fixture.set ("bits", 4.0f);
-    fixture.set ("Rate", 5.0f);
+
+    for (const auto& [id, value] : { std::pair { "bits", 4.0f }, { "Rate", 5.0f }, { "filter_active", 1.0f },
+                                     { "pre / post", 1.0f }, { "amount1", 6.0f }, { "amount2", 30.0f },
+                                     { "amount3", 3000.0f }, { "waveform2", 4.0f }, { "sync bit", 1.0f } })
+        fixture.set (id, value);
 
     for (int i = 0; i < 20; ++i)
     {
@@ -113,4 +119,6 @@ TEST (Allocation, ProcessBlockNeverAllocates)
 
     auto mono = test::makeSine (440.0, fixture.sampleRate, fixture.blockSize, 1);
     EXPECT_EQ (allocationsDuring (fixture, mono), 0) << "mono block";
+
+    fixture.processor->setPlayHead (nullptr);
 }

@@ -42,9 +42,22 @@ namespace test
         return result;
     }
 
+    FixedPlayHead::FixedPlayHead (double bpm, double ppqPosition, bool playing)
+    {
+        position.setBpm (bpm);
+        position.setPpqPosition (ppqPosition);
+        position.setIsPlaying (playing);
+    }
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> FixedPlayHead::getPosition() const
+    {
+        return position;
+    }
+
     ProcessorFixture::ProcessorFixture (double rate, int size)
         : processor (std::make_unique<BitCrusherAudioProcessor>()), sampleRate (rate), blockSize (size)
     {
+        processor->enableAllBuses();
     }
 
     void ProcessorFixture::set (const char* parameterID, float value)

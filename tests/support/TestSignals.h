@@ -18,6 +18,14 @@ namespace test
     /** Largest absolute difference between two equally sized buffers. */
     float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
+    /** A host transport that always reports the same tempo, position and play state. */
+    struct FixedPlayHead : juce::AudioPlayHead
+    {
+        FixedPlayHead (double bpm, double ppqPosition, bool playing);
+        juce::Optional<PositionInfo> getPosition() const override;
+        PositionInfo position;
+    };
+
     /** A processor with helpers to set parameters in their own units and run blocks. */
     class ProcessorFixture
     {

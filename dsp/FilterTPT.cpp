@@ -1,0 +1,94 @@
+#include "dsp/FilterTPT.h"
+
+#include "processor/ParameterIDs.h"
+
+FilterTPT::FilterTPT() = default;
+
+void FilterTPT::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID == ParameterIDs::quality)
+        pendingQuality.set (newValue);
+
+    if (parameterID == ParameterIDs::frequency)
+        pendingFrequency.set (newValue);
+
+    if (parameterID == ParameterIDs::filterActive)
+        pendingActive.set (newValue != 0.0f);
+
+    if (parameterID == ParameterIDs::filterType)
+        pendingType.set ((int) newValue);
+}
+
+void FilterTPT::requestReset() noexcept
+{
+    resetRequested.store (true, std::memory_order_release);
+}
+
+void FilterTPT::applySettings() noexcept
+{
+    // The choice list reads low, high, band; the engine's own order is low, band, high.
+    using Type = juce::dsp::StateVariableTPTFilterType;
+    filter.setType (filterType == 1 ? Type::highpass : filterType == 2 ? Type::bandpass : Type::lowpass);
+    filter.setResonance (quality);
+}
+
+void FilterTPT::applyPendingChanges() noexcept
+{
+    bool settingsChanged = pendingQuality.take (quality);
+
+    if (pendingFrequency.take (frequency))
+        cutoffControl.setBase (frequency);
+
+    // Switching on or off always restarts the filter from rest.
+    if (pendingActive.take (active))
+        filter.reset();
+
+    settingsChanged = pendingType.take (filterType) || settingsChanged;
+
+    if (settingsChanged)
+        applySettings();
+
+    if (resetRequested.exchange (false, std::memory_order_acquire))
+        filter.reset();
+}
+
+void FilterTPT::prepare (double sampleRate, int maximumBlockSize, int numChannels)
+{
+    // Changes that arrived before the first preparation are taken at once, without a glide.
+    applyPendingChanges();
+
+    preparedChannels = numChannels;
+    filter.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), (juce::uint32) juce::jmax (1, numChannels) });
+    filter.reset();
+
+    cutoffControl.prepare (sampleRate);
+    cutoffControl.setBase (frequency);
+    cutoffControl.setLimits (10.0f, (float) (sampleRate * 0.49));
+
+    applySettings();
+}
+
+void FilterTPT::process (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& cutoffBuffer) noexcept
+{
+    applyPendingChanges();
+
+    const auto numSamples = block.getNumSamples();
+
+    // The cutoff glide runs on while the filter is off, so switching on finds it settled.
+    cutoffControl.apply (cutoffBuffer, numSamples);
+
+    if (! active)
+        return;
+
+    const auto numChannels = juce::jmin (block.getNumChannels(), preparedChannels);
+    const auto* cutoff = cutoffBuffer.getReadPointer (0);
+    auto* const* channels = block.getArrayOfWritePointers();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        filter.setCutoffFrequency (cutoff[i]);
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = filter.processSample (c, channels[c][i]);
+    }
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the concurrency tests with ThreadSanitizer (framework included) and runs them.
+# Any data race reported fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOZ_SANITIZER=thread \
+      -DVOZ_BUILD_PLUGIN=OFF -DVOZ_BUILD_BENCHMARKS=OFF
+cmake --build build-tsan -j"$(nproc)" --target concurrency_test
+
+# Recent kernels randomise the address space more than this ThreadSanitizer expects:
+# run with randomisation off.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
+(cd build-tsan && setarch "$(uname -m)" -R ctest --output-on-failure -L tsan)
