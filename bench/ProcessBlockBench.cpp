@@ -59,9 +59,21 @@ namespace
     void defaultPatch (benchmark::State& state) { runPatch (state, {}); }
 
     void crushedPatch (benchmark::State& state) { runPatch (state, { { "bits", 8.0f }, { "Rate", 8.0f } }); }
+
+    // Everything moving: band-pass after the crusher, all three LFOs modulating.
+    void fullPatch (benchmark::State& state)
+    {
+        runPatch (state, { { "bits", 8.0f }, { "Rate", 8.0f },
+                           { "filter_active", 1.0f }, { "filter type", 2.0f }, { "pre / post", 1.0f },
+                           { "quality", 4.0f }, { "frequency", 1500.0f },
+                           { "rate1", 0.7f }, { "amount1", 6.0f }, { "waveform1", 1.0f },
+                           { "rate2", 3.0f }, { "amount2", 20.0f }, { "waveform2", 4.0f },
+                           { "rate3", 0.25f }, { "amount3", 4000.0f }, { "waveform3", 0.0f } });
+    }
 }
 
 BENCHMARK (defaultPatch);
 BENCHMARK (crushedPatch);
+BENCHMARK (fullPatch);
 
 BENCHMARK_MAIN();
