@@ -34,3 +34,10 @@ voz_add_test(realtime_allocation_test SOURCES tests/realtime/AllocationTest.cpp 
 
 # Parameters changed from other threads while blocks run; meant for a ThreadSanitizer build.
 voz_add_test(concurrency_test SOURCES tests/realtime/ConcurrencyTest.cpp LABELS "realtime;tsan")
+
+# The command-line tool, run as a program on generated files.
+if(TARGET vozarezoza-render)
+    voz_add_test(render_cli_test SOURCES tests/cli/RenderCliTest.cpp LABELS cli)
+    target_compile_definitions(render_cli_test PRIVATE VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>")
+    add_dependencies(render_cli_test vozarezoza-render)
+endif()

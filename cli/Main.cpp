@@ -1,0 +1,207 @@
+// vozarezoza-render: the effect on audio files, from the command line.
+// Exit codes: 0 done, 1 an input or output problem, 2 a usage problem.
+
+#include "cli/FileRenderer.h"
+#include "cli/ParameterAssignment.h"
+#include "cli/ProgressDisplay.h"
+#include "cli/RenderOptions.h"
+#include "processor/BitCrusherAudioProcessor.h"
+
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+    constexpr int ioError = 1;
+    constexpr int usageError = 2;
+
+    int fail (int exitCode, const juce::String& message)
+    {
+        std::cerr << "vozarezoza-render: " << message << std::endl;
+
+        if (exitCode == usageError)
+            std::cerr << "(vozarezoza-render --help shows the usage)" << std::endl;
+
+        return exitCode;
+    }
+
+    bool sameFile (const juce::File& a, const juce::File& b)
+    {
+        std::error_code error;
+
+        if (std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error))
+            return true;
+
+        return a.getLinkedTarget() == b.getLinkedTarget();
+    }
+
+    // Writes bytes to a file through a temporary beside it, so a failure keeps the old file.
+    bool replaceFileContent (const juce::File& target, const juce::MemoryBlock& content)
+    {
+        juce::TemporaryFile temporary (target);
+
+        if (! temporary.getFile().replaceWithData (content.getData(), content.getSize()))
+            return false;
+
+        return temporary.overwriteTargetFileWithTemporary();
+    }
+
+    int run (const juce::StringArray& arguments)
+    {
+        juce::String error;
+        const auto parsed = RenderOptions::parse (arguments, error);
+
+        if (! parsed)
+            return fail (usageError, error);
+
+        const auto& options = *parsed;
+
+        if (options.showHelp)
+        {
+            std::cout << RenderOptions::usage();
+            return 0;
+        }
+
+        BitCrusherAudioProcessor reference;
+
+        if (options.listParameters)
+        {
+            std::cout << ParameterAssignment::describe (reference);
+            return 0;
+        }
+
+        for (const auto& assignment : options.assignments)
+            if (const auto problem = ParameterAssignment::check (reference.parameters, assignment); problem.isNotEmpty())
+                return fail (usageError, "--set: " + problem);
+
+        for (const auto& event : options.automation)
+            if (const auto problem = ParameterAssignment::check (reference.parameters, event.assignment); problem.isNotEmpty())
+                return fail (usageError, "--at: " + problem);
+
+        // Outputs: names, formats and clashes are checked before anything is rendered.
+        std::vector<std::pair<juce::File, juce::File>> jobs;
+        const juce::File outputFolder = options.outputFolder.isNotEmpty()
+                                            ? juce::File::getCurrentWorkingDirectory().getChildFile (options.outputFolder)
+                                            : juce::File();
+
+        for (const auto& inputName : options.inputs)
+        {
+            const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (inputName);
+            const auto output = outputFolder != juce::File() ? outputFolder.getChildFile (input.getFileName())
+                                                             : juce::File::getCurrentWorkingDirectory().getChildFile (options.output);
+
+            if (FileRenderer::formatForOutput (output) == nullptr)
+                return fail (usageError, "cannot tell the output format of \"" + output.getFullPathName()
+                                           + "\": use a .wav, .aiff or .flac name");
+
+            if (FileRenderer::bitDepthFor (output, options.sampleFormat) == 0)
+                return fail (usageError, "float32 samples cannot be stored in " + output.getFileExtension()
+                                           + " files: use --format int16 or int24");
+
+            if (sameFile (input, output))
+                return fail (usageError, "output \"" + output.getFullPathName() + "\" is the input file itself");
+
+            for (const auto& job : jobs)
+                if (job.second == output)
+                    return fail (usageError, "two inputs would both be written to \"" + output.getFullPathName() + "\"");
+
+            jobs.emplace_back (input, output);
+        }
+
+        juce::MemoryBlock preset;
+
+        if (options.presetFile.isNotEmpty())
+        {
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.presetFile);
+
+            if (! file.existsAsFile() || ! file.loadFileAsData (preset))
+                return fail (ioError, "cannot read preset \"" + file.getFullPathName() + "\"");
+
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (preset.getData(), (int) preset.getSize());
+
+            if (xml == nullptr || ! xml->hasTagName (reference.parameters.state.getType()))
+                return fail (ioError, "preset \"" + file.getFullPathName() + "\" is not a vozareZOZA state blob");
+        }
+
+        if (options.savePresetFile.isNotEmpty())
+        {
+            if (preset.getSize() > 0)
+                reference.setStateInformation (preset.getData(), (int) preset.getSize());
+
+            for (const auto& assignment : options.assignments)
+                ParameterAssignment::apply (reference.parameters, assignment);
+
+            juce::MemoryBlock state;
+            reference.getStateInformation (state);
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.savePresetFile);
+
+            if (! replaceFileContent (file, state))
+                return fail (ioError, "cannot write preset \"" + file.getFullPathName() + "\"");
+        }
+
+        if (jobs.empty())
+            return 0;
+
+        if (outputFolder != juce::File() && ! outputFolder.isDirectory() && ! outputFolder.createDirectory().wasOk())
+            return fail (ioError, "cannot create output folder \"" + outputFolder.getFullPathName() + "\"");
+
+        juce::int64 totalSamples = 0;
+        for (const auto& job : jobs)
+            totalSamples += FileRenderer::lengthOf (job.first);
+
+        // Files are rendered in parallel, each with its own processor.
+        const FileRenderer renderer (options, preset);
+        std::vector<std::optional<FileRenderer::Failure>> failures (jobs.size());
+        std::atomic<size_t> nextJob { 0 };
+        std::atomic<juce::int64> progress { 0 };
+        std::atomic<int> running { 0 };
+        std::vector<std::thread> workers;
+        const auto numWorkers = std::min<size_t> (jobs.size(), std::max (1u, std::thread::hardware_concurrency()));
+
+        running = (int) numWorkers;
+
+        for (size_t w = 0; w < numWorkers; ++w)
+        {
+            workers.emplace_back ([&]
+            {
+                for (auto j = nextJob++; j < jobs.size(); j = nextJob++)
+                    failures[j] = renderer.render (jobs[j].first, jobs[j].second, progress);
+
+                --running;
+            });
+        }
+
+        ProgressDisplay display (totalSamples, options.quiet);
+
+        while (running.load() > 0)
+        {
+            display.update (progress.load());
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+
+        for (auto& worker : workers)
+            worker.join();
+
+        display.finish (progress.load());
+
+        int exitCode = 0;
+
+        for (const auto& failure : failures)
+            if (failure)
+                exitCode = fail (failure->exitCode, failure->message);
+
+        return exitCode;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    return run (arguments);
+}

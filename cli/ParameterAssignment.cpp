@@ -1,0 +1,104 @@
+#include "cli/ParameterAssignment.h"
+
+#include <cmath>
+
+namespace
+{
+    juce::String knownIdentifiers (juce::AudioProcessorValueTreeState& parameters)
+    {
+        juce::StringArray ids;
+
+        for (auto* parameter : parameters.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                ids.add ("\"" + ranged->getParameterID() + "\"");
+
+        return ids.joinIntoString (", ");
+    }
+
+    juce::String number (double value)
+    {
+        return juce::String (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    }
+}
+
+juce::String ParameterAssignment::check (juce::AudioProcessorValueTreeState& parameters,
+                                         const RenderOptions::Assignment& assignment)
+{
+    auto* parameter = parameters.getParameter (assignment.parameterID);
+
+    if (parameter == nullptr)
+        return "unknown parameter \"" + assignment.parameterID + "\"; valid identifiers are "
+             + knownIdentifiers (parameters);
+
+    const auto value = RenderOptions::parseNumber (assignment.valueText);
+    const auto label = "\"" + assignment.parameterID + "\"";
+
+    if (! value)
+        return label + " expects a number, got \"" + assignment.valueText + "\"";
+
+    if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+    {
+        if (*value != 0.0 && *value != 1.0)
+            return label + " is a switch: 0 or 1, got " + assignment.valueText;
+    }
+    else if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+    {
+        if (*value != std::floor (*value) || *value < 0.0 || *value >= choice->choices.size())
+            return label + " is a choice: an index from 0 to " + juce::String (choice->choices.size() - 1)
+                 + " (" + choice->choices.joinIntoString (", ") + "), got " + assignment.valueText;
+    }
+    else
+    {
+        const auto& range = parameter->getNormalisableRange();
+
+        if (*value < range.start || *value > range.end)
+            return label + " must be in the range " + number (range.start) + " to " + number (range.end)
+                 + ", got " + assignment.valueText;
+    }
+
+    return {};
+}
+
+void ParameterAssignment::apply (juce::AudioProcessorValueTreeState& parameters,
+                                 const RenderOptions::Assignment& assignment)
+{
+    auto* parameter = parameters.getParameter (assignment.parameterID);
+    jassert (parameter != nullptr);
+    const auto value = (float) assignment.valueText.trim().getDoubleValue();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+juce::String ParameterAssignment::describe (juce::AudioProcessor& processor)
+{
+    juce::String table = "identifier\tname\tkind\tminimum\tmaximum\tstep\tdefault\tchoices\n";
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto& range = ranged->getNormalisableRange();
+        const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
+        juce::String kind = "float", choices;
+
+        if (dynamic_cast<juce::AudioParameterBool*> (ranged) != nullptr)
+        {
+            kind = "switch";
+        }
+        else if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+        {
+            kind = "choice";
+
+            for (int i = 0; i < choice->choices.size(); ++i)
+                choices << (i > 0 ? ", " : "") << i << "=" << choice->choices[i];
+        }
+
+        table << ranged->getParameterID() << "\t" << ranged->getName (100) << "\t" << kind << "\t"
+              << number (range.start) << "\t" << number (range.end) << "\t" << number (range.interval) << "\t"
+              << number (defaultValue) << "\t" << choices << "\n";
+    }
+
+    return table;
+}

@@ -1,0 +1,12 @@
+# vozarezoza-render: the processor on audio files.
+
+add_executable(vozarezoza-render
+    cli/Main.cpp
+    cli/FileRenderer.cpp
+    cli/ParameterAssignment.cpp
+    cli/ProgressDisplay.cpp
+    cli/RenderOptions.cpp
+    cli/RenderPlayHead.cpp)
+
+target_link_libraries(vozarezoza-render PRIVATE vozarezoza_core)
+voz_set_warnings(vozarezoza-render)

@@ -1,0 +1,295 @@
+// Runs the built vozarezoza-render on small generated files.
+
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+    struct Result
+    {
+        int exitCode;
+        juce::String output;
+    };
+
+    struct Audio
+    {
+        juce::AudioBuffer<float> samples;
+        double sampleRate = 0.0;
+        int bitsPerSample = 0;
+    };
+
+    class RenderCli : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vozarezoza-cli", "");
+            ASSERT_TRUE (folder.createDirectory().wasOk());
+        }
+
+        void TearDown() override { folder.deleteRecursively(); }
+
+        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+        Result run (const juce::StringArray& arguments) const
+        {
+            juce::StringArray command { VOZ_RENDER_BINARY, "--quiet" };
+            command.addArray (arguments);
+            juce::ChildProcess process;
+            EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+            const auto output = process.readAllProcessOutput();
+            process.waitForProcessToFinish (60000);
+            return { (int) process.getExitCode(), output };
+        }
+
+        juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& samples,
+                             double sampleRate = 44100.0, int bits = 32) const
+        {
+            const auto target = file (name);
+            target.deleteFile();
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (target.createOutputStream().release(), sampleRate,
+                                                                                  (unsigned int) samples.getNumChannels(), bits, {}, 0));
+            EXPECT_NE (writer, nullptr);
+            writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+            return target;
+        }
+
+        static Audio read (const juce::File& source)
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+            Audio audio;
+
+            if (reader != nullptr)
+            {
+                audio.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+                reader->read (&audio.samples, 0, (int) reader->lengthInSamples, 0, true, true);
+                audio.sampleRate = reader->sampleRate;
+                audio.bitsPerSample = (int) reader->bitsPerSample;
+            }
+
+            return audio;
+        }
+
+        juce::File sineInput (int numChannels = 2, double seconds = 1.0, float amplitude = 0.25f) const
+        {
+            return writeWav ("in.wav", test::makeSine (441.0, 44100.0, (int) (44100 * seconds), numChannels, amplitude));
+        }
+
+        juce::File folder;
+    };
+}
+
+TEST_F (RenderCli, DefaultPatchKeepsLengthRateAndChannelsAndIsThreeDecibelsUp)
+{
+    for (const auto channels : { 1, 2 })
+    {
+        const auto input = sineInput (channels);
+        const auto result = run ({ input.getFullPathName(), file ("out.wav").getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto out = read (file ("out.wav"));
+        EXPECT_EQ (out.samples.getNumChannels(), channels);
+        EXPECT_EQ (out.samples.getNumSamples(), 44100);
+        EXPECT_EQ (out.sampleRate, 44100.0);
+        EXPECT_EQ (out.bitsPerSample, 32);
+        EXPECT_NEAR (out.samples.getMagnitude (0, 0, 44100), 0.25f * std::sqrt (2.0f), 1.0e-4f);
+    }
+}
+
+TEST_F (RenderCli, SetAndAtChangeParametersAtTheRightBlock)
+{
+    const auto input = sineInput();
+    const auto in = read (input);
+
+    auto result = run ({ "--set", "drywet=0", "--set", "Gain Out=-6", input.getFullPathName(), file ("set.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto set = read (file ("set.wav"));
+    const auto gain = juce::Decibels::decibelsToGain (-6.0f);
+
+    for (int i = 0; i < 44100; i += 97)
+        ASSERT_NEAR (set.samples.getSample (1, i), gain * in.samples.getSample (1, i), 1.0e-6f) << i;
+
+    // 0.5 s is sample 22050; the first block of 512 starting at or after it starts at 22528.
+    result = run ({ "--set", "drywet=0", "--at", "0.5:Gain Out=-20", input.getFullPathName(), file ("at.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto at = read (file ("at.wav"));
+
+    for (int i = 0; i < 22528; i += 7)
+        ASSERT_NEAR (at.samples.getSample (0, i), in.samples.getSample (0, i), 1.0e-6f) << i;
+
+    EXPECT_LT (std::abs (at.samples.getSample (0, 22528 + 5)), std::abs (in.samples.getSample (0, 22528 + 5)));
+
+    for (int i = 22528 + 441; i < 44100; i += 7)
+        ASSERT_NEAR (at.samples.getSample (0, i), 0.1f * in.samples.getSample (0, i), 1.0e-6f) << i;
+}
+
+TEST_F (RenderCli, SavedPresetLoadsBackToTheSameBlob)
+{
+    auto result = run ({ "--set", "bits=5.5", "--set", "filter type=2", "--set", "sync rate=1", "--set", "amount3=1234.5",
+                         "--save-preset", file ("a.xml").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    result = run ({ "--preset", file ("a.xml").getFullPathName(), "--save-preset", file ("b.xml").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    juce::MemoryBlock a, b;
+    ASSERT_TRUE (file ("a.xml").loadFileAsData (a));
+    ASSERT_TRUE (file ("b.xml").loadFileAsData (b));
+    EXPECT_EQ (a, b);
+
+    test::ProcessorFixture fixture;
+    fixture.processor->setStateInformation (b.getData(), (int) b.getSize());
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 5.5f);
+    EXPECT_FLOAT_EQ (fixture.get ("filter type"), 2.0f);
+    EXPECT_FLOAT_EQ (fixture.get ("sync rate"), 1.0f);
+    EXPECT_FLOAT_EQ (fixture.get ("amount3"), 1234.5f);
+    EXPECT_FLOAT_EQ (fixture.get ("drywet"), 0.5f);
+
+    // The preset drives a render just like the same --set options.
+    const auto input = sineInput();
+    run ({ "--preset", file ("a.xml").getFullPathName(), input.getFullPathName(), file ("p.wav").getFullPathName() });
+    run ({ "--set", "bits=5.5", "--set", "filter type=2", "--set", "sync rate=1", "--set", "amount3=1234.5",
+           input.getFullPathName(), file ("s.wav").getFullPathName() });
+    EXPECT_EQ (test::maxDifference (read (file ("p.wav")).samples, read (file ("s.wav")).samples), 0.0f);
+}
+
+TEST_F (RenderCli, BlockSizeDoesNotChangeAStaticPatch)
+{
+    const auto input = sineInput();
+    const juce::StringArray patch { "--set", "bits=6", "--set", "Rate=3", "--set", "filter_active=1", "--set", "frequency=3000",
+                                    "--set", "amount1=4", "--set", "rate1=7", "--set", "waveform2=1", "--set", "amount2=5" };
+    juce::AudioBuffer<float> reference;
+
+    for (const auto* block : { "512", "1", "4096" })
+    {
+        auto arguments = patch;
+        arguments.addArray ({ "--block", block, input.getFullPathName(), file (juce::String (block) + ".wav").getFullPathName() });
+        const auto result = run (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto out = read (file (juce::String (block) + ".wav"));
+
+        if (reference.getNumSamples() == 0)
+            reference = out.samples;
+        else
+            EXPECT_EQ (test::maxDifference (out.samples, reference), 0.0f) << "block " << block;
+    }
+}
+
+TEST_F (RenderCli, BpmDrivesASyncedLfoAndSeedRepeatsDraws)
+{
+    // A synced rising saw over one bar on the hold length, no pre-roll: at 1 s and 90 bpm
+    // the phase is 1.5 beats of 4, so the hold is about 1 + 0.375 × 200 = 76 samples.
+    const auto input = sineInput (1, 1.2, 0.5f);
+    const auto result = run ({ "--preroll", "0", "--bpm", "90", "--set", "drywet=1", "--set", "amount2=200",
+                               "--set", "waveform2=2", "--set", "sync rate=1", "--set", "sync rate speed=0",
+                               input.getFullPathName(), file ("bpm.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto out = read (file ("bpm.wav"));
+
+    int runStart = 44100;
+    while (out.samples.getSample (0, runStart) == out.samples.getSample (0, runStart - 1))
+        ++runStart;
+    int runEnd = runStart + 1;
+    while (out.samples.getSample (0, runEnd) == out.samples.getSample (0, runStart))
+        ++runEnd;
+    EXPECT_NEAR (runEnd - runStart, 76, 2);
+
+    // Sample-and-hold on the bit depth: one seed, one result; another seed, another.
+    const juce::StringArray sampleHold { "--set", "waveform1=4", "--set", "rate1=20", "--set", "amount1=20", "--set", "bits=2" };
+    for (const auto& [seed, name] : { std::pair { "5", "a.wav" }, { "5", "b.wav" }, { "6", "c.wav" } })
+    {
+        auto arguments = sampleHold;
+        arguments.addArray ({ "--seed", seed, input.getFullPathName(), file (name).getFullPathName() });
+        ASSERT_EQ (run (arguments).exitCode, 0);
+    }
+
+    EXPECT_EQ (test::maxDifference (read (file ("a.wav")).samples, read (file ("b.wav")).samples), 0.0f);
+    EXPECT_GT (test::maxDifference (read (file ("a.wav")).samples, read (file ("c.wav")).samples), 0.0f);
+}
+
+TEST_F (RenderCli, SeveralInputsGoToTheOutputFolder)
+{
+    writeWav ("one.wav", test::makeSine (100.0, 44100.0, 1000, 1));
+    writeWav ("two.wav", test::makeSine (200.0, 48000.0, 3000, 2), 48000.0);
+    const auto result = run ({ "--out-dir", file ("rendered").getFullPathName(),
+                               file ("one.wav").getFullPathName(), file ("two.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto one = read (file ("rendered/one.wav"));
+    const auto two = read (file ("rendered/two.wav"));
+    EXPECT_EQ (one.samples.getNumSamples(), 1000);
+    EXPECT_EQ (two.samples.getNumChannels(), 2);
+    EXPECT_EQ (two.sampleRate, 48000.0);
+}
+
+TEST_F (RenderCli, OutputFormatsFollowTheExtension)
+{
+    const auto input = sineInput (2, 0.2);
+
+    struct Case { const char* name; const char* format; int bits; };
+    for (const auto& c : { Case { "o.flac", nullptr, 24 }, Case { "o.aiff", "int16", 16 }, Case { "o16.wav", "int16", 16 } })
+    {
+        juce::StringArray arguments;
+        if (c.format != nullptr)
+            arguments.addArray ({ "--format", c.format });
+        arguments.addArray ({ input.getFullPathName(), file (c.name).getFullPathName() });
+
+        const auto result = run (arguments);
+        ASSERT_EQ (result.exitCode, 0) << c.name << ": " << result.output;
+        const auto out = read (file (c.name));
+        EXPECT_EQ (out.bitsPerSample, c.bits) << c.name;
+        EXPECT_NEAR (out.samples.getMagnitude (0, 0, out.samples.getNumSamples()), 0.25f * std::sqrt (2.0f), 1.0e-3f) << c.name;
+    }
+}
+
+TEST_F (RenderCli, BadInputNamesTheProblemExitsNonZeroAndLosesNothing)
+{
+    const auto input = sineInput (2, 0.2);
+    file ("text.wav").replaceWithText ("this is not audio");
+    writeWav ("three.wav", juce::AudioBuffer<float> (3, 100));
+    file ("bad.xml").replaceWithText ("<BitcrushOutputParams/>");
+    file ("afile").replaceWithText ("x");
+    const auto existing = file ("existing.wav");
+    const auto in = input.getFullPathName(), out = existing.getFullPathName();
+
+    struct Case { juce::StringArray arguments; int exitCode; const char* message; };
+    const Case cases[] {
+        { { "--set", "colour=1", in, out }, 2, "valid identifiers are \"drywet\"" },
+        { { "--set", "bits=30", in, out }, 2, "range 1 to 24" },
+        { { "--set", "bits=many", in, out }, 2, "expects a number" },
+        { { "--set", "filter type=3", in, out }, 2, "index from 0 to 2" },
+        { { "--at", "x:bits=3", in, out }, 2, "--at expects" },
+        { { "--block", "0", in, out }, 2, "--block" },
+        { { "--format", "float32", in, file ("o.flac").getFullPathName() }, 2, "float32 samples cannot" },
+        { { "--bogus", in, out }, 2, "unknown option --bogus" },
+        { { in, file ("o.mp3").getFullPathName() }, 2, "output format" },
+        { { in }, 2, "missing OUTPUT" },
+        { { in, in }, 2, "is the input file itself" },
+        { { file ("missing.wav").getFullPathName(), out }, 1, "no such file" },
+        { { file ("text.wav").getFullPathName(), out }, 1, "not a WAV, AIFF or FLAC" },
+        { { file ("three.wav").getFullPathName(), out }, 1, "3 channels" },
+        { { "--preset", file ("text.wav").getFullPathName(), in, out }, 1, "not a vozareZOZA state blob" },
+        { { "--preset", file ("bad.xml").getFullPathName(), in, out }, 1, "not a vozareZOZA state blob" },
+        { { in, file ("afile/out.wav").getFullPathName() }, 1, "cannot write to folder" },
+        { { "--out-dir", file ("afile/sub").getFullPathName(), in }, 1, "cannot create output folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        existing.replaceWithText ("precious");
+        const auto before = folder.findChildFiles (juce::File::findFiles, false).size();
+        const auto result = run (c.arguments);
+
+        EXPECT_EQ (result.exitCode, c.exitCode) << c.arguments.joinIntoString (" ") << "\n" << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << c.arguments.joinIntoString (" ") << "\n" << result.output;
+        EXPECT_EQ (existing.loadFileAsString(), "precious") << c.arguments.joinIntoString (" ");
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), before) << "left a file behind: "
+            << c.arguments.joinIntoString (" ");
+    }
+}
