@@ -1,4 +1,11 @@
-# The product code (processor/, dsp/, editor/) as one static library.
+# The product code (processor/, dsp/, editor/) as one static library, with the pictures of
+# resources/ compiled in.
+
+juce_add_binary_data(vozarezoza_resources
+    HEADER_NAME BinaryData.h
+    NAMESPACE BinaryData
+    SOURCES ${PROJECT_SOURCE_DIR}/resources/background.png)
+set_target_properties(vozarezoza_resources PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
 add_library(vozarezoza_core STATIC
     processor/BitCrusherAudioProcessor.cpp
@@ -7,10 +14,13 @@ add_library(vozarezoza_core STATIC
     dsp/Crush.cpp
     dsp/FilterTPT.cpp
     dsp/ModulatedValue.cpp
-    dsp/Oscillator.cpp)
+    dsp/Oscillator.cpp
+    editor/Meter.cpp
+    editor/MyLookAndFeel.cpp
+    editor/PluginEditor.cpp)
 
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce)
+target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce PRIVATE vozarezoza_resources)
 voz_set_warnings(vozarezoza_core)
 set_target_properties(vozarezoza_core PROPERTIES
     VISIBILITY_INLINES_HIDDEN TRUE

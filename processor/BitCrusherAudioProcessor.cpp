@@ -1,5 +1,6 @@
 #include "processor/BitCrusherAudioProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "processor/ParameterIDs.h"
 
 #include <cmath>
@@ -260,7 +261,7 @@ bool BitCrusherAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* BitCrusherAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this, parameters);
 }
 
 bool BitCrusherAudioProcessor::hasEditor() const { return true; }

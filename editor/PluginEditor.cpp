@@ -1,0 +1,366 @@
+#include "editor/PluginEditor.h"
+
+#include "processor/BitCrusherAudioProcessor.h"
+#include "processor/ParameterIDs.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+    constexpr juce::uint32 orange = 0xfff7931e;
+    constexpr juce::uint32 grey = 0xff808080;
+    constexpr juce::uint32 darkGrey = 0xff333333;
+    constexpr juce::uint32 nearBlack = 0xff1a1a1a;
+    constexpr juce::uint32 black = 0xff000000;
+    constexpr juce::uint32 inactiveThumb = 0xff263238;
+
+    const juce::StringArray waveformItems { "Sine", "Triangular", "Saw up", "Saw down", "S&H" };
+    const juce::StringArray noteValueItems { "4/4", "1/2", "1/4", "1/8", "1/16", "3/2", "3/4", "3/8", "3/16" };
+
+    constexpr auto rotary = juce::Slider::RotaryHorizontalVerticalDrag;
+    constexpr auto vertical = juce::Slider::LinearVertical;
+}
+
+//==============================================================================
+PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcessorValueTreeState& state)
+    : juce::AudioProcessorEditor (owner),
+      audioProcessor (owner),
+      valueTreeState (state)
+{
+    using J = juce::Justification;
+    using R = juce::Rectangle<int>;
+
+    addGroup ("Preset Group", "Preset", { 595, 85, 140, 130 }, true);
+    addGroup ("Crush Group", "Crush", { 390, 220, 345, 195 }, true);
+    addGroup ("Filter Group", "Filter", { 165, 220, 215, 195 }, false);
+    addLabel ("Filter Frequency Label", "Frequency\n", 14.0f, J::centred, { 170, 385, 100, 20 });
+    addLabel ("Filter Label Quality", "Quality", 14.0f, J::centred, { 275, 385, 100, 20 });
+    addGroup ("Dry Wet Group", "Dry/Wet", { 15, 310, 140, 105 }, false);
+    addGroup ("Analyzer Group", "Analyzer", { 165, 85, 420, 130 }, false);
+    addGroup ("GainGroup", "Gain", { 15, 85, 140, 220 }, false);
+    addGroup ("LFOfilter Group", "LFO -> Filter", { 15, 420, 230, 200 }, true);
+    gainIn = &addSlider ("Gain IN", vertical, 90, { 25, 100, 40, 175 }, SliderColours::full);
+    gainInMeter = &addMeter ("Gain IN meter", { 60, 110, 15, 140 });
+    rateSlider = &addSlider ("Rate Slider", rotary, 80, { 435, 250, 105, 115 }, SliderColours::knob);
+    qualitySlider = &addSlider ("Quality slider", rotary, 80, { 585, 250, 105, 115 }, SliderColours::knob);
+    gainOut = &addSlider ("Gain OUT", vertical, 90, { 90, 100, 40, 175 }, SliderColours::full);
+    gainOutMeter = &addMeter ("Gain Out Meter", { 125, 110, 15, 140 });
+    dryWet = &addSlider ("Dry Wet", rotary, 80, { 53, 328, 65, 75 }, SliderColours::full);
+    addLabel ("Rate Label", "RATE\n", 14.0f, J::centred, { 465, 370, 45, 20 });
+    addLabel ("Quality Label", "QUALITY (bit)", 14.0f, J::centred, { 595, 370, 95, 20 });
+    addLabel ("Gain In Label", "GAIN IN", 12.0f, J::centred, { 10, 280, 70, 15 });
+    addLabel ("Gain Out Lable", "GAIN OUT", 12.0f, J::centred, { 75, 280, 70, 15 });
+    filterList = &addList ("Filter List", { "Lowpass", "Highpass", "Bandpass" }, { 185, 275, 175, 20 });
+    filterToggle = &addToggle ("Filter Toggle", "Active", { 180, 240, 60, 22 });
+    prePost = &addSlider ("Pre Post", juce::Slider::LinearHorizontal, 0, { 283, 240, 60, 25 }, SliderColours::toggle);
+    addLabel ("Pre Label", "PRE", 12.0f, J::centredLeft, { 260, 245, 30, 17 });
+    addLabel ("Post Label", "POST", 12.0f, J::centredLeft, { 335, 245, 38, 17 });
+    filterQuality = &addSlider ("Filter Quality", rotary, 80, { 285, 300, 75, 85 }, SliderColours::full);
+    filterFrequency = &addSlider ("Filter Frequency", rotary, 80, { 185, 300, 75, 85 }, SliderColours::full);
+    lfoFreqFilter = &addSlider ("lfoFreqFilter", rotary, 80, { 45, 440, 75, 85 }, SliderColours::full);
+    addLabel ("lfoFreqFilter Label", "Frequency\n", 14.0f, J::centred, { 35, 525, 100, 20 });
+    lfoAmtFilter = &addSlider ("lfoAmtFilter", rotary, 80, { 140, 440, 75, 85 }, SliderColours::full);
+    addLabel ("lfoAmtFilter Label", "Amount", 14.0f, J::centred, { 130, 525, 100, 20 });
+    wf1List = &addList ("wf1 List", waveformItems, { 50, 555, 155, 20 });
+    lfoToggle1 = &addToggle ("lfo Toggle1", "SYNC", { 48, 585, 60, 22 });
+    syncList = &addList ("sync List", noteValueItems, { 130, 585, 75, 20 });
+    addGroup ("LFOrate Group", "LFO -> RATE", { 260, 420, 230, 200 }, true);
+    lfoRateFreq = &addSlider ("lfoRateFreq", rotary, 80, { 290, 440, 75, 85 }, SliderColours::full);
+    addLabel ("lfoRateFreq Label", "Frequency\n", 14.0f, J::centred, { 280, 525, 100, 20 });
+    lfoRateAmt = &addSlider ("lfoRateAmt", rotary, 80, { 385, 440, 75, 85 }, SliderColours::full);
+    addLabel ("lfoRateAmt Label", "Amount", 14.0f, J::centred, { 385, 525, 80, 20 });
+    wf2List = &addList ("wf2 List", waveformItems, { 295, 555, 155, 20 });
+    lfoToggle2 = &addToggle ("lfo Toggle2", "SYNC", { 293, 585, 60, 22 });
+    syncList2 = &addList ("sync List2", noteValueItems, { 375, 585, 75, 20 });
+    addGroup ("LFOquality Group", "LFO -> QUALITY", { 505, 420, 230, 200 }, true);
+    lfoQFreq = &addSlider ("lfoQFreq", rotary, 80, { 535, 440, 75, 85 }, SliderColours::full);
+    addLabel ("lfoQFreq Label", "Frequency\n", 14.0f, J::centred, { 525, 525, 100, 20 });
+    lfoQAmt = &addSlider ("lfoQAmt", rotary, 80, { 630, 440, 75, 85 }, SliderColours::full);
+    addLabel ("lfoQAmt Label", "Amount", 14.0f, J::centred, { 630, 525, 80, 20 });
+    wf3List = &addList ("wf3 List", waveformItems, { 540, 555, 155, 20 });
+    lfoToggle3 = &addToggle ("lfo Toggle3", "SYNC", { 538, 585, 60, 22 });
+    syncList3 = &addList ("sync List3", noteValueItems, { 620, 585, 75, 20 });
+    loadButton = &addTextButton ("LOAD button", "Load", { 610, 120, 50, 25 });
+    saveButton = &addTextButton ("save button", "Save", { 670, 120, 50, 25 });
+    undoButton = &addTextButton ("undo button", "Undo", { 610, 165, 50, 25 });
+    redoButton = &addTextButton ("redo button", "Redo", { 670, 165, 50, 25 });
+    addLabel ("new label", "vozareZOZA 1.0.0", 12.0f, J::centred, R { 15, 625, 720, 20 }, false);
+
+    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize);
+
+    gainInMeter->setSource (audioProcessor.inputLevel);
+    gainOutMeter->setSource (audioProcessor.outputLevel);
+
+    namespace ID = ParameterIDs;
+    attach (ID::gainIn, *gainIn);
+    attach (ID::gainOut, *gainOut);
+    attach (ID::rate, *rateSlider);
+    attach (ID::bits, *qualitySlider);
+    attach (ID::dryWet, *dryWet);
+    attach (ID::quality, *filterQuality);
+    attach (ID::frequency, *filterFrequency);
+    attach (ID::prePost, *prePost);
+    attach (ID::filterActive, *filterToggle);
+    attach (ID::filterType, *filterList);
+    attach (ID::rate3, *lfoFreqFilter);
+    attach (ID::amount3, *lfoAmtFilter);
+    attach (ID::waveform3, *wf1List);
+    attach (ID::syncFilter, *lfoToggle1);
+    attach (ID::syncFilterFreqSpeed, *syncList);
+    attach (ID::rate2, *lfoRateFreq);
+    attach (ID::amount2, *lfoRateAmt);
+    attach (ID::waveform2, *wf2List);
+    attach (ID::syncRate, *lfoToggle2);
+    attach (ID::syncRateSpeed, *syncList2);
+    attach (ID::rate1, *lfoQFreq);
+    attach (ID::amount1, *lfoQAmt);
+    attach (ID::waveform1, *wf3List);
+    attach (ID::syncBit, *lfoToggle3);
+    attach (ID::syncBitSpeed, *syncList3);
+
+    const std::pair<LookIndex, int> tickCounts[] {
+        { editorLook, 10 }, { qualityKnob, 24 }, { filterQualityKnob, 10 }, { filterFrequencyKnob, 41 },
+        { dryWetKnob, 11 }, { lfoFreqFilterKnob, 20 }, { lfoAmtFilterKnob, 40 }, { lfoRateFreqKnob, 20 },
+        { lfoRateAmtKnob, 40 }, { lfoQFreqKnob, 20 }, { lfoQAmtKnob, 40 },
+    };
+
+    for (const auto& [look, ticks] : tickCounts)
+        looks[(size_t) look].setNumTicks (ticks);
+
+    setLookAndFeel (&looks[editorLook]);
+    qualitySlider->setLookAndFeel (&looks[qualityKnob]);
+    filterQuality->setLookAndFeel (&looks[filterQualityKnob]);
+    filterFrequency->setLookAndFeel (&looks[filterFrequencyKnob]);
+    dryWet->setLookAndFeel (&looks[dryWetKnob]);
+    lfoFreqFilter->setLookAndFeel (&looks[lfoFreqFilterKnob]);
+    lfoAmtFilter->setLookAndFeel (&looks[lfoAmtFilterKnob]);
+    lfoRateFreq->setLookAndFeel (&looks[lfoRateFreqKnob]);
+    lfoRateAmt->setLookAndFeel (&looks[lfoRateAmtKnob]);
+    lfoQFreq->setLookAndFeel (&looks[lfoQFreqKnob]);
+    lfoQAmt->setLookAndFeel (&looks[lfoQAmtKnob]);
+
+    for (auto* list : { filterList, wf1List, syncList, wf2List, syncList2, wf3List, syncList3 })
+        for (const auto id : { juce::ComboBox::textColourId, juce::ComboBox::arrowColourId, juce::ComboBox::outlineColourId })
+            list->setColour (id, juce::Colour (grey));
+
+    for (auto* list : { wf1List, wf2List, wf3List })
+        list->setColour (juce::ComboBox::backgroundColourId, juce::Colour (nearBlack));
+
+    setSize (750, 650);
+}
+
+PluginEditor::~PluginEditor()
+{
+    setLookAndFeel (nullptr);
+
+    sliderAttachments.clear();
+    listAttachments.clear();
+    buttonAttachments.clear();
+
+    for (auto& child : children)
+        child.reset();
+}
+
+//==============================================================================
+template <typename ComponentType>
+ComponentType& PluginEditor::addChild (std::unique_ptr<ComponentType> component)
+{
+    auto& result = *component;
+    addAndMakeVisible (result);
+    children.push_back (std::move (component));
+    return result;
+}
+
+juce::GroupComponent& PluginEditor::addGroup (const char* name, const char* title, juce::Rectangle<int> bounds, bool titleLeft)
+{
+    auto& group = addChild (std::make_unique<juce::GroupComponent> (name, juce::translate (title)));
+
+    if (titleLeft)
+        group.setTextLabelPosition (juce::Justification::centredLeft);
+
+    group.setColour (juce::GroupComponent::outlineColourId, juce::Colour (nearBlack));
+    group.setColour (juce::GroupComponent::textColourId, juce::Colour (orange));
+    group.setBounds (bounds);
+    return group;
+}
+
+juce::Slider& PluginEditor::addSlider (const char* name, juce::Slider::SliderStyle style, int textBoxWidth,
+                                       juce::Rectangle<int> bounds, SliderColours colours)
+{
+    auto& slider = addChild (std::make_unique<juce::Slider> (name));
+    slider.setSliderStyle (style);
+
+    if (textBoxWidth > 0)
+        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, textBoxWidth, 20);
+    else
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+
+    if (colours != SliderColours::knob)
+    {
+        slider.setColour (juce::Slider::backgroundColourId, juce::Colour (darkGrey));
+        slider.setColour (juce::Slider::thumbColourId, juce::Colour (orange));
+        slider.setColour (juce::Slider::trackColourId, juce::Colour (nearBlack));
+    }
+    else
+    {
+        slider.setColour (juce::Slider::thumbColourId, juce::Colour (orange));
+    }
+
+    if (colours != SliderColours::toggle)
+    {
+        slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (grey));
+        slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (nearBlack));
+    }
+
+    slider.setBounds (bounds);
+    return slider;
+}
+
+juce::Label& PluginEditor::addLabel (const char* name, const char* text, float fontHeight, juce::Justification justification,
+                                     juce::Rectangle<int> bounds, bool greyText)
+{
+    auto& label = addChild (std::make_unique<juce::Label> (name, juce::translate (text)));
+    label.setFont (juce::Font (fontHeight, juce::Font::plain).withTypefaceStyle ("Regular"));
+    label.setJustificationType (justification);
+    label.setEditable (false, false, false);
+    label.setColour (juce::TextEditor::textColourId, juce::Colour (black));
+    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+
+    if (greyText)
+        label.setColour (juce::Label::textColourId, juce::Colour (grey));
+
+    label.setBounds (bounds);
+    return label;
+}
+
+juce::ComboBox& PluginEditor::addList (const char* name, const juce::StringArray& items, juce::Rectangle<int> bounds)
+{
+    auto& list = addChild (std::make_unique<juce::ComboBox> (name));
+    list.setEditableText (false);
+    list.setJustificationType (juce::Justification::centredLeft);
+    list.setTextWhenNothingSelected ({});
+    list.setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
+
+    for (int i = 0; i < items.size(); ++i)
+        list.addItem (juce::translate (items[i]), i + 1);
+
+    list.addListener (this);
+    list.setBounds (bounds);
+    return list;
+}
+
+juce::ToggleButton& PluginEditor::addToggle (const char* name, const char* text, juce::Rectangle<int> bounds)
+{
+    auto& toggle = addChild (std::make_unique<juce::ToggleButton> (name));
+    toggle.setButtonText (juce::translate (text));
+    toggle.setColour (juce::ToggleButton::textColourId, juce::Colour (grey));
+    toggle.setBounds (bounds);
+    return toggle;
+}
+
+juce::TextButton& PluginEditor::addTextButton (const char* name, const char* text, juce::Rectangle<int> bounds)
+{
+    auto& button = addChild (std::make_unique<juce::TextButton> (name));
+    button.setButtonText (juce::translate (text));
+    button.addListener (this);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (orange));
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (black));
+    button.setColour (juce::TextButton::textColourOffId, juce::Colour (black));
+    button.setColour (juce::TextButton::textColourOnId, juce::Colour (black));
+    button.setBounds (bounds);
+    return button;
+}
+
+Meter& PluginEditor::addMeter (const char* name, juce::Rectangle<int> bounds)
+{
+    auto& meter = addChild (std::make_unique<Meter>());
+    meter.setName (name);
+    meter.setBounds (bounds);
+    return meter;
+}
+
+void PluginEditor::attach (const char* parameterID, juce::Slider& slider)
+{
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, parameterID, slider));
+}
+
+void PluginEditor::attach (const char* parameterID, juce::ComboBox& list)
+{
+    listAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (valueTreeState, parameterID, list));
+}
+
+void PluginEditor::attach (const char* parameterID, juce::Button& button)
+{
+    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (valueTreeState, parameterID, button));
+}
+
+//==============================================================================
+void PluginEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff323e44));
+    g.setColour (juce::Colour (black));
+
+    if (backgroundImage.isValid() && g.clipRegionIntersects ({ 0, 0, 750, 650 }))
+        g.drawImage (backgroundImage, 0, 0, 750, 650, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
+
+    updateDependentStates();
+}
+
+void PluginEditor::resized()
+{
+}
+
+void PluginEditor::comboBoxChanged (juce::ComboBox*)
+{
+}
+
+void PluginEditor::buttonClicked (juce::Button*)
+{
+}
+
+//==============================================================================
+void PluginEditor::showKnobActive (MyLookAndFeel& look, bool active)
+{
+    look.knobLightColour = juce::Colour (darkGrey);
+    look.knobDarkColour = juce::Colour (nearBlack);
+    look.pointerColour = juce::Colour (active ? MyLookAndFeel::activePointerColour : nearBlack);
+    look.tickColour = juce::Colour (grey);
+}
+
+// Runs inside every paint: the filter controls follow the filter switch, and each LFO's
+// rate knob and note-value list follow its SYNC switch. Setters that change nothing cause
+// no repaint, so this cannot drive itself.
+void PluginEditor::updateDependentStates()
+{
+    const auto filterOn = filterToggle->getToggleState();
+
+    prePost->setEnabled (filterOn);
+    prePost->setColour (juce::Slider::thumbColourId, juce::Colour (filterOn ? orange : inactiveThumb));
+    filterQuality->setEnabled (filterOn);
+    filterFrequency->setEnabled (filterOn);
+
+    for (int id = 1; id <= 3; ++id)
+        filterList->setItemEnabled (id, filterOn);
+
+    filterList->setColour (juce::ComboBox::backgroundColourId, juce::Colour (filterOn ? nearBlack : darkGrey));
+    showKnobActive (looks[filterFrequencyKnob], filterOn);
+    showKnobActive (looks[filterQualityKnob], filterOn);
+
+    const struct { juce::ToggleButton* toggle; juce::Slider* rateKnob; juce::ComboBox* noteValues; LookIndex look; } sections[] {
+        { lfoToggle1, lfoFreqFilter, syncList, lfoFreqFilterKnob },
+        { lfoToggle2, lfoRateFreq, syncList2, lfoRateFreqKnob },
+        { lfoToggle3, lfoQFreq, syncList3, lfoQFreqKnob },
+    };
+
+    for (const auto& section : sections)
+    {
+        const auto synced = section.toggle->getToggleState();
+        section.rateKnob->setEnabled (! synced);
+
+        for (int id = 1; id <= 9; ++id)
+            section.noteValues->setItemEnabled (id, synced);
+
+        section.noteValues->setColour (juce::ComboBox::backgroundColourId, juce::Colour (synced ? nearBlack : darkGrey));
+        showKnobActive (looks[(size_t) section.look], ! synced);
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "editor/Meter.h"
+#include "editor/MyLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class BitCrusherAudioProcessor;
+
+/**
+    The window's content, a fixed 750 x 650 panel: background picture, nine titled groups,
+    the knobs, sliders, lists and switches bound to the parameters, two level meters, the
+    preset and undo buttons.
+
+    Every control is bound to its parameter through an attachment, so the editor holds no
+    parameter values of its own. Which controls are usable follows the filter switch and the
+    three SYNC switches; that pass runs at the end of every paint.
+*/
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::ComboBox::Listener,
+                     public juce::Button::Listener
+{
+public:
+    /** Builds the editor for the processor and its parameter tree. */
+    PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcessorValueTreeState& state);
+
+    /** Deletes attachments before controls, and controls before their looks. */
+    ~PluginEditor() override;
+
+    /** Draws the background, then brings the dependent controls in line with the switches. */
+    void paint (juce::Graphics& g) override;
+
+    /** Places the analyser, the only child with a layout rule. */
+    void resized() override;
+
+    /** Does nothing: list choices reach the parameters through the attachments. */
+    void comboBoxChanged (juce::ComboBox* comboBox) override;
+
+    /** Serves the Load, Save, Undo and Redo buttons. */
+    void buttonClicked (juce::Button* button) override;
+
+private:
+    enum LookIndex
+    {
+        editorLook, qualityKnob, filterQualityKnob, filterFrequencyKnob, dryWetKnob,
+        lfoFreqFilterKnob, lfoAmtFilterKnob, lfoRateFreqKnob, lfoRateAmtKnob, lfoQFreqKnob, lfoQAmtKnob,
+        numLooks
+    };
+
+    enum class SliderColours { full, knob, toggle };
+
+    juce::GroupComponent& addGroup (const char* name, const char* title, juce::Rectangle<int> bounds, bool titleLeft);
+    juce::Slider& addSlider (const char* name, juce::Slider::SliderStyle style, int textBoxWidth,
+                             juce::Rectangle<int> bounds, SliderColours colours);
+    juce::Label& addLabel (const char* name, const char* text, float fontHeight, juce::Justification justification,
+                           juce::Rectangle<int> bounds, bool greyText = true);
+    juce::ComboBox& addList (const char* name, const juce::StringArray& items, juce::Rectangle<int> bounds);
+    juce::ToggleButton& addToggle (const char* name, const char* text, juce::Rectangle<int> bounds);
+    juce::TextButton& addTextButton (const char* name, const char* text, juce::Rectangle<int> bounds);
+    Meter& addMeter (const char* name, juce::Rectangle<int> bounds);
+
+    template <typename ComponentType>
+    ComponentType& addChild (std::unique_ptr<ComponentType> component);
+
+    void attach (const char* parameterID, juce::Slider& slider);
+    void attach (const char* parameterID, juce::ComboBox& list);
+    void attach (const char* parameterID, juce::Button& button);
+
+    void updateDependentStates();
+    static void showKnobActive (MyLookAndFeel& look, bool active);
+
+    BitCrusherAudioProcessor& audioProcessor;
+    juce::AudioProcessorValueTreeState& valueTreeState;
+
+    std::array<MyLookAndFeel, numLooks> looks;
+
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> listAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+
+    // Every child, owned in creation (and stacking) order; the pointers below refer into it.
+    std::vector<std::unique_ptr<juce::Component>> children;
+
+    juce::Slider* gainIn = nullptr;
+    juce::Slider* rateSlider = nullptr;
+    juce::Slider* qualitySlider = nullptr;
+    juce::Slider* gainOut = nullptr;
+    juce::Slider* dryWet = nullptr;
+    juce::Slider* prePost = nullptr;
+    juce::Slider* filterQuality = nullptr;
+    juce::Slider* filterFrequency = nullptr;
+    juce::Slider* lfoFreqFilter = nullptr;
+    juce::Slider* lfoAmtFilter = nullptr;
+    juce::Slider* lfoRateFreq = nullptr;
+    juce::Slider* lfoRateAmt = nullptr;
+    juce::Slider* lfoQFreq = nullptr;
+    juce::Slider* lfoQAmt = nullptr;
+    juce::ComboBox* filterList = nullptr;
+    juce::ComboBox* wf1List = nullptr;
+    juce::ComboBox* syncList = nullptr;
+    juce::ComboBox* wf2List = nullptr;
+    juce::ComboBox* syncList2 = nullptr;
+    juce::ComboBox* wf3List = nullptr;
+    juce::ComboBox* syncList3 = nullptr;
+    juce::ToggleButton* filterToggle = nullptr;
+    juce::ToggleButton* lfoToggle1 = nullptr;
+    juce::ToggleButton* lfoToggle2 = nullptr;
+    juce::ToggleButton* lfoToggle3 = nullptr;
+    juce::TextButton* loadButton = nullptr;
+    juce::TextButton* saveButton = nullptr;
+    juce::TextButton* undoButton = nullptr;
+    juce::TextButton* redoButton = nullptr;
+    Meter* gainInMeter = nullptr;
+    Meter* gainOutMeter = nullptr;
+
+    juce::Image backgroundImage;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};
