@@ -41,3 +41,6 @@ if(TARGET vozarezoza-render)
     target_compile_definitions(render_cli_test PRIVATE VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>")
     add_dependencies(render_cli_test vozarezoza-render)
 endif()
+
+# The editor, built and painted off screen.
+voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp LABELS editor)
