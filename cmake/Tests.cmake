@@ -44,3 +44,12 @@ endif()
 
 # The editor, built and painted off screen.
 voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp LABELS editor)
+
+# Creating and deleting the editor many times must leak nothing: the same test under valgrind.
+find_program(VOZ_VALGRIND valgrind)
+if(VOZ_VALGRIND AND NOT VOZ_SANITIZER)
+    add_test(NAME editor_memcheck
+             COMMAND ${VOZ_VALGRIND} --leak-check=full --errors-for-leak-kinds=definite --error-exitcode=9
+                     $<TARGET_FILE:editor_tests> --gtest_filter=Editor.CreatingAndDeleting*)
+    set_tests_properties(editor_memcheck PROPERTIES LABELS "editor;memcheck")
+endif()
