@@ -15,9 +15,11 @@ add_library(vozarezoza_core STATIC
     dsp/FilterTPT.cpp
     dsp/ModulatedValue.cpp
     dsp/Oscillator.cpp
+    editor/AnalyserComponent.cpp
     editor/Meter.cpp
     editor/MyLookAndFeel.cpp
-    editor/PluginEditor.cpp)
+    editor/PluginEditor.cpp
+    editor/PresetFiles.cpp)
 
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce PRIVATE vozarezoza_resources)

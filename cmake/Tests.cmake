@@ -43,7 +43,7 @@ if(TARGET vozarezoza-render)
 endif()
 
 # The editor, built and painted off screen.
-voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp LABELS editor)
+voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp tests/editor/AnalyserTest.cpp tests/editor/PresetUndoTest.cpp LABELS editor)
 
 # Creating and deleting the editor many times must leak nothing: the same test under valgrind.
 find_program(VOZ_VALGRIND valgrind)

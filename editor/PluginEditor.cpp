@@ -1,5 +1,7 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/AnalyserComponent.h"
+#include "editor/PresetFiles.h"
 #include "processor/BitCrusherAudioProcessor.h"
 #include "processor/ParameterIDs.h"
 
@@ -25,10 +27,14 @@ namespace
 PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcessorValueTreeState& state)
     : juce::AudioProcessorEditor (owner),
       audioProcessor (owner),
-      valueTreeState (state)
+      valueTreeState (state),
+      analyser (owner.analyser)
 {
     using J = juce::Justification;
     using R = juce::Rectangle<int>;
+
+    // The processor's analyser lies behind everything else; it outlives this editor.
+    addAndMakeVisible (analyser);
 
     addGroup ("Preset Group", "Preset", { 595, 85, 140, 130 }, true);
     addGroup ("Crush Group", "Crush", { 390, 220, 345, 195 }, true);
@@ -159,6 +165,8 @@ PluginEditor::~PluginEditor()
 
     for (auto& child : children)
         child.reset();
+
+    removeChildComponent (&analyser);
 }
 
 //==============================================================================
@@ -308,14 +316,39 @@ void PluginEditor::paint (juce::Graphics& g)
 
 void PluginEditor::resized()
 {
+    analyser.setBounds (180, 100, 390, 98);
 }
 
 void PluginEditor::comboBoxChanged (juce::ComboBox*)
 {
 }
 
-void PluginEditor::buttonClicked (juce::Button*)
+void PluginEditor::buttonClicked (juce::Button* button)
 {
+    if (button == loadButton)
+        loadPreset();
+    else if (button == saveButton)
+        savePreset();
+    else if (button == undoButton)
+        valueTreeState.undoManager->undo();
+    else if (button == redoButton)
+        valueTreeState.undoManager->redo();
+}
+
+void PluginEditor::loadPreset()
+{
+    juce::FileChooser chooser (juce::translate ("Select preset to load..."), audioProcessor.presetFolder, "*.xml", true);
+
+    if (chooser.browseForFileToOpen())
+        PresetFiles::load (audioProcessor, chooser.getResult());
+}
+
+void PluginEditor::savePreset()
+{
+    juce::FileChooser chooser (juce::translate ("Select save position..."), audioProcessor.presetFolder, "*.xml", true);
+
+    if (chooser.browseForFileToSave (true))
+        PresetFiles::save (audioProcessor, chooser.getResult());
 }
 
 //==============================================================================

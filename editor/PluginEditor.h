@@ -9,12 +9,13 @@
 #include <memory>
 #include <vector>
 
+class AnalyserComponent;
 class BitCrusherAudioProcessor;
 
 /**
     The window's content, a fixed 750 x 650 panel: background picture, nine titled groups,
     the knobs, sliders, lists and switches bound to the parameters, two level meters, the
-    preset and undo buttons.
+    spectrum analyser, the preset and undo buttons.
 
     Every control is bound to its parameter through an attachment, so the editor holds no
     parameter values of its own. Which controls are usable follows the filter switch and the
@@ -73,8 +74,12 @@ private:
     void updateDependentStates();
     static void showKnobActive (MyLookAndFeel& look, bool active);
 
+    void loadPreset();
+    void savePreset();
+
     BitCrusherAudioProcessor& audioProcessor;
     juce::AudioProcessorValueTreeState& valueTreeState;
+    AnalyserComponent& analyser;
 
     std::array<MyLookAndFeel, numLooks> looks;
 

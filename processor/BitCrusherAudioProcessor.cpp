@@ -252,6 +252,14 @@ void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, co
     dryWetter.mix (block);
     outputGain.applyOutputGain (block, numSamples);
     outputLevel.store (block.getMagnitude (0, numSamples));
+
+    if (block.getNumChannels() > 0)
+    {
+        const auto* output = block.getReadPointer (0);
+
+        for (int i = 0; i < numSamples; ++i)
+            analyser.pushSample (output[i]);
+    }
 }
 
 //==============================================================================

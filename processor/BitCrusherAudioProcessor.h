@@ -5,6 +5,7 @@
 #include "dsp/Crush.h"
 #include "dsp/FilterTPT.h"
 #include "dsp/Oscillator.h"
+#include "editor/AnalyserComponent.h"
 #include "dsp/PendingValue.h"
 #include "processor/DryWetter.h"
 #include "processor/SmoothedGainInOut.h"
@@ -100,6 +101,9 @@ public:
 
     /** Peak magnitude of the last block after the output gain. */
     std::atomic<float> outputLevel { 0.0f };
+
+    /** The spectrum of the output, fed by processBlock and shown by the editor. */
+    AnalyserComponent analyser;
 
     /** The folder where the preset dialogs open. */
     juce::File presetFolder;

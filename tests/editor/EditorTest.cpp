@@ -1,3 +1,4 @@
+#include "editor/AnalyserComponent.h"
 #include "editor/Meter.h"
 #include "editor/MyLookAndFeel.h"
 #include "editor/PluginEditor.h"
@@ -45,6 +46,7 @@ namespace
         if (dynamic_cast<juce::ToggleButton*> (c) != nullptr)   return 'T';
         if (dynamic_cast<juce::TextButton*> (c) != nullptr)     return 'B';
         if (dynamic_cast<Meter*> (c) != nullptr)                return 'M';
+        if (dynamic_cast<AnalyserComponent*> (c) != nullptr)    return 'A';
         return '?';
     }
 
@@ -56,6 +58,7 @@ TEST (Editor, ChildrenInCreationOrderWithNamesKindsAndBounds)
 {
     struct Row { const char* name; char kind; int x, y, w, h; };
     const Row expected[] {
+        { "", 'A', 180, 100, 390, 98 },
         { "Preset Group", 'G', 595, 85, 140, 130 }, { "Crush Group", 'G', 390, 220, 345, 195 },
         { "Filter Group", 'G', 165, 220, 215, 195 }, { "Filter Frequency Label", 'L', 170, 385, 100, 20 },
         { "Filter Label Quality", 'L', 275, 385, 100, 20 }, { "Dry Wet Group", 'G', 15, 310, 140, 105 },
@@ -265,6 +268,7 @@ TEST (Editor, CreatingAndDeletingFiftyTimesKeepsTheProcessorIntact)
         std::unique_ptr<juce::AudioProcessorEditor> editor (fixture.processor->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (fixture.processor->getActiveEditor(), editor.get());
+        EXPECT_EQ (editor->getChildComponent (0), &fixture.processor->analyser);
         editor->createComponentSnapshot (editor->getLocalBounds());
 
         for (auto* c : editor->getChildren())
@@ -273,6 +277,7 @@ TEST (Editor, CreatingAndDeletingFiftyTimesKeepsTheProcessorIntact)
     }
 
     EXPECT_EQ (fixture.processor->getActiveEditor(), nullptr);
+    EXPECT_EQ (fixture.processor->analyser.getParentComponent(), nullptr);
     EXPECT_FLOAT_EQ (fixture.get ("bits"), 7.0f);
 }
 

@@ -51,18 +51,20 @@ TEST (Concurrency, ParameterChangesFromOtherThreadsWhileProcessing)
             parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
     });
 
-    // Meanwhile this thread saves and restores the whole state, as a host or preset load does.
+    // Meanwhile this thread saves and restores the whole state, as a host or preset load does,
+    // and draws the analyser as its timer would.
     for (int i = 0; i < 200; ++i)
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
+        processor.analyser.timerCallback();
     }
 
     automation.join();
 
     while (blocksProcessed.load() < 500)
-        std::this_thread::yield();
+        processor.analyser.timerCallback();
 
     stop = true;
     audio.join();

@@ -1,0 +1,78 @@
+#include "editor/AnalyserComponent.h"
+
+#include <cmath>
+
+AnalyserComponent::AnalyserComponent()
+{
+    setOpaque (true);
+    startTimer (33);
+}
+
+AnalyserComponent::~AnalyserComponent()
+{
+    stopTimer();
+}
+
+void AnalyserComponent::pushSample (float sample) noexcept
+{
+    if (fifoFill == fftSize)
+    {
+        // Hand the block over only when the previous one has been drawn; otherwise drop it.
+        if (! blockReady.load (std::memory_order_acquire))
+        {
+            std::fill (fftBlock.begin(), fftBlock.end(), 0.0f);
+            std::copy (sampleFifo.begin(), sampleFifo.end(), fftBlock.begin());
+            blockReady.store (true, std::memory_order_release);
+        }
+
+        fifoFill = 0;
+    }
+
+    sampleFifo[(size_t) fifoFill++] = sample;
+}
+
+void AnalyserComponent::timerCallback()
+{
+    if (blockReady.load (std::memory_order_acquire))
+    {
+        computeScope();
+        blockReady.store (false, std::memory_order_release);
+        repaint();
+    }
+}
+
+void AnalyserComponent::computeScope()
+{
+    hannWindow.multiplyWithWindowingTable (fftBlock.data(), (size_t) fftSize);
+    fft.performFrequencyOnlyForwardTransform (fftBlock.data());
+
+    constexpr float minimumDb = -48.0f;
+    constexpr float maximumDb = 24.0f;
+    const auto reference = juce::Decibels::gainToDecibels ((float) fftSize);
+
+    for (int i = 0; i < scopeSize; ++i)
+    {
+        // A skewed axis spreads the low bins over more of the width.
+        const auto proportion = 1.0f - std::exp (std::log (1.0f - (float) i / (float) scopeSize) * 0.2f);
+        const auto bin = juce::jlimit (0, fftSize / 2, (int) (proportion * (float) fftSize * 0.5f));
+        const auto level = juce::Decibels::gainToDecibels (fftBlock[(size_t) bin]) - reference;
+        scopeLevels[(size_t) i] = (juce::jlimit (minimumDb, maximumDb, level) - minimumDb) / (maximumDb - minimumDb);
+    }
+}
+
+void AnalyserComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff262626));
+    g.setOpacity (1.0f);
+    g.setColour (juce::Colour (0xfff7931e));
+
+    const auto width = getWidth();
+    const auto height = (float) getHeight();
+    auto pointAt = [&] (int k)
+    {
+        return juce::Point<float> ((float) (k * width / (scopeSize - 1)), height - scopeLevels[(size_t) k] * height);
+    };
+
+    for (int i = 1; i < scopeSize; ++i)
+        g.drawLine ({ pointAt (i - 1), pointAt (i) });
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+
+/**
+    A live magnitude spectrum of the output, drawn as one orange line: 512 points on a
+    skewed frequency axis, −48 … +24 dB relative to the transform size.
+
+    The audio thread pushes samples into a 2048-sample FIFO; a full FIFO is handed to the
+    message thread through one atomic flag when the previous block has been drawn, and is
+    dropped otherwise. The message thread windows, transforms and draws it every 33 ms. The
+    audio side never allocates, transforms or waits.
+*/
+class AnalyserComponent : public juce::Component,
+                          public juce::Timer
+{
+public:
+    /** Creates the analyser with a flat curve and starts its 33 ms timer. */
+    AnalyserComponent();
+
+    /** Stops the timer. */
+    ~AnalyserComponent() override;
+
+    /** Adds one output sample; called on the audio thread. */
+    void pushSample (float sample) noexcept;
+
+    /** If a block is waiting, computes its curve and repaints. */
+    void timerCallback() override;
+
+    /** Draws the background and the curve. */
+    void paint (juce::Graphics& g) override;
+
+    /** Returns point i (0 … 511) of the curve: 0 at the bottom edge, 1 at the top. */
+    float getScopeLevel (int point) const noexcept { return scopeLevels[(size_t) point]; }
+
+    static constexpr int fftOrder = 11;
+    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int scopeSize = 512;
+
+private:
+    void computeScope();
+
+    juce::dsp::FFT fft { fftOrder };
+    juce::dsp::WindowingFunction<float> hannWindow { (size_t) fftSize, juce::dsp::WindowingFunction<float>::hann };
+    std::array<float, fftSize> sampleFifo {};
+    std::array<float, 2 * fftSize> fftBlock {};
+    int fifoFill = 0;
+    std::atomic<bool> blockReady { false };
+    std::array<float, scopeSize> scopeLevels {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalyserComponent)
+};
