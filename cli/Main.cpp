@@ -156,6 +156,7 @@ namespace
         std::atomic<size_t> nextJob { 0 };
         std::atomic<juce::int64> progress { 0 };
         std::atomic<int> running { 0 };
+        juce::WaitableEvent allDone;
         std::vector<std::thread> workers;
         const auto numWorkers = std::min<size_t> (jobs.size(), std::max (1u, std::thread::hardware_concurrency()));
 
@@ -168,17 +169,16 @@ namespace
                 for (auto j = nextJob++; j < jobs.size(); j = nextJob++)
                     failures[j] = renderer.render (jobs[j].first, jobs[j].second, progress);
 
-                --running;
+                if (--running == 0)
+                    allDone.signal();
             });
         }
 
         ProgressDisplay display (totalSamples, options.quiet);
 
-        while (running.load() > 0)
-        {
+        // Redraw the progress every 100 ms, and stop waiting as soon as the last file is done.
+        while (! allDone.wait (100))
             display.update (progress.load());
-            std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        }
 
         for (auto& worker : workers)
             worker.join();

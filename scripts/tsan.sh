@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Let ccache reuse the framework's objects across clones in other folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOZ_SANITIZER=thread \
       -DVOZ_BUILD_PLUGIN=OFF -DVOZ_BUILD_BENCHMARKS=OFF
 cmake --build build-tsan -j"$(nproc)" --target concurrency_test
