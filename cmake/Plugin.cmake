@@ -29,3 +29,9 @@ target_compile_definitions(vozareZOZA
         JucePlugin_PreferredChannelConfigurations=\{2,2\},\{1,1\})
 
 target_link_libraries(vozareZOZA PUBLIC vozarezoza_core)
+
+# A plugin exports its entry points and nothing else, so that hosts loading several plugins
+# never mix up symbols from the libraries compiled into them.
+foreach(format VST3 LV2)
+    target_link_options(vozareZOZA_${format} PRIVATE -Wl,--exclude-libs,ALL)
+endforeach()

@@ -5,7 +5,9 @@ juce_add_binary_data(vozarezoza_resources
     HEADER_NAME BinaryData.h
     NAMESPACE BinaryData
     SOURCES ${PROJECT_SOURCE_DIR}/resources/background.png)
-set_target_properties(vozarezoza_resources PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+set_target_properties(vozarezoza_resources PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    CXX_VISIBILITY_PRESET hidden)
 
 add_library(vozarezoza_core STATIC
     processor/BitCrusherAudioProcessor.cpp
