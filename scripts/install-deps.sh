@@ -15,10 +15,8 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev valgrind
-    # headless GUI runs and screenshots
-    xvfb xauth imagemagick
-    # file tools used by the command-line tests
-    sox
+    # headless GUI runs; the background picture's script
+    xvfb xauth imagemagick fonts-dejavu-core
 )
 
 missing=()
