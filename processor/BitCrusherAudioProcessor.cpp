@@ -198,6 +198,9 @@ void BitCrusherAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     // A host may hand over more samples than it announced: run them in prepared-size pieces,
     // each a view on the host's memory, with the transport advanced to the piece's start.
+    // The meters get the peaks of the whole block.
+    float inputPeak = 0.0f, outputPeak = 0.0f;
+
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start,
@@ -205,7 +208,12 @@ void BitCrusherAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         auto pieceTransport = transport;
         pieceTransport.ppqPosition += (double) start / preparedSampleRate * transport.bpm / 60.0;
         processPiece (piece, pieceTransport);
+        inputPeak = juce::jmax (inputPeak, inputLevel.load());
+        outputPeak = juce::jmax (outputPeak, outputLevel.load());
     }
+
+    inputLevel.store (inputPeak);
+    outputLevel.store (outputPeak);
 }
 
 void BitCrusherAudioProcessor::fillModulation (int numSamples, const Transport& transport) noexcept

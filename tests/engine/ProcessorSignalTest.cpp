@@ -143,6 +143,12 @@ TEST (ProcessorSignal, LongerBlocksThanPreparedMatchPreparedSizeBlocks)
 
     EXPECT_EQ (test::maxDifference (whole, pieces), 0.0f);
     EXPECT_GT (test::maxDifference (whole, in), 0.01f);
+
+    // The meters see the peak of the whole long block, not only of its last piece.
+    auto loudThenQuiet = test::makeSine (220.0, 44100.0, 1000, 2, 0.9f);
+    loudThenQuiet.applyGain (500, 500, 0.1f);
+    longBlocks->process (loudThenQuiet);
+    EXPECT_NEAR (longBlocks->processor->inputLevel.load(), 0.9f, 0.01f);
 }
 
 TEST (ProcessorSignal, MidiPassesUnchangedAndUnpreparedBlocksAreLeftAlone)
