@@ -60,11 +60,12 @@ void Crush::process (juce::AudioBuffer<float>& block,
     for (int i = 0; i < numSamples; ++i)
     {
         const auto steps = exp2f (bitDepth[i]);
+        const auto stepSize = 1.0f / steps;
         const auto hold = (int) holdLength[i];
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto reduced = (1.0f / steps) * roundf (channelData[c][i] * steps);
+            const auto reduced = stepSize * roundf (channelData[c][i] * steps);
 
             if (hold > 1)
             {
