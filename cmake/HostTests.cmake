@@ -6,26 +6,17 @@ if(NOT VOZ_BUILD_PLUGIN OR VOZ_SANITIZER)
     return()
 endif()
 
-add_library(vozarezoza_host_juce STATIC)
-target_link_libraries(vozarezoza_host_juce
-    PRIVATE
+voz_add_juce_library(vozarezoza_host_juce
+    MODULES
         juce::juce_audio_processors
         juce::juce_audio_formats
-    PUBLIC
-        juce::juce_recommended_config_flags
-        PkgConfig::VOZ_SYSTEM_LIBS)
-target_compile_definitions(vozarezoza_host_juce
-    PUBLIC
+    DEFINITIONS
         JUCE_PLUGINHOST_VST3=1
         JUCE_PLUGINHOST_LV2=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_MODAL_LOOPS_PERMITTED=1
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-    INTERFACE
-        $<TARGET_PROPERTY:vozarezoza_host_juce,COMPILE_DEFINITIONS>)
-target_include_directories(vozarezoza_host_juce SYSTEM
-    INTERFACE $<TARGET_PROPERTY:vozarezoza_host_juce,INCLUDE_DIRECTORIES>)
+        JUCE_DISPLAY_SPLASH_SCREEN=0)
 
 add_executable(plugin_host_test tests/host/PluginHostTest.cpp)
 target_link_libraries(plugin_host_test PRIVATE vozarezoza_host_juce GTest::gtest)
