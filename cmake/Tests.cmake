@@ -38,8 +38,12 @@ voz_add_test(concurrency_test SOURCES tests/realtime/ConcurrencyTest.cpp LABELS 
 # The command-line tool, run as a program on generated files.
 if(TARGET vozarezoza-render)
     voz_add_test(render_cli_test SOURCES tests/cli/RenderCliTest.cpp LABELS cli)
-    target_compile_definitions(render_cli_test PRIVATE VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>")
-    add_dependencies(render_cli_test vozarezoza-render)
+    # Renders whose output hashes were recorded before any speed or safety work.
+    voz_add_test(render_hash_test SOURCES tests/cli/RenderHashTest.cpp LABELS cli)
+    foreach(name render_cli_test render_hash_test)
+        add_dependencies(${name} vozarezoza-render)
+        target_compile_definitions(${name} PRIVATE VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>")
+    endforeach()
 endif()
 
 # The editor, built and painted off screen.
