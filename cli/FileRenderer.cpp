@@ -2,6 +2,7 @@
 
 #include "cli/ParameterAssignment.h"
 #include "cli/RenderPlayHead.h"
+#include "cli/TruncationProbe.h"
 #include "processor/BitCrusherAudioProcessor.h"
 
 #include <algorithm>
@@ -80,7 +81,8 @@ juce::int64 FileRenderer::lengthOf (const juce::File& file)
 }
 
 std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& input, const juce::File& output,
-                                                           std::atomic<juce::int64>& progress) const
+                                                           std::atomic<juce::int64>& progress,
+                                                           juce::StringArray& warnings) const
 {
     if (! input.existsAsFile())
         return Failure { 1, "cannot read input " + quoted (input) + ": no such file" };
@@ -99,6 +101,13 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
 
     if (sampleRate <= 0.0)
         return Failure { 1, "input " + quoted (input) + " has no valid sample rate" };
+
+    // A file cut short is rendered as far as it goes: never padded with invented silence.
+    const auto length = TruncationProbe::framesPresent (input, *reader);
+
+    if (length < reader->lengthInSamples)
+        warnings.add ("input " + quoted (input) + " holds " + juce::String (length) + " samples but its header announces "
+                      + juce::String (reader->lengthInSamples) + "; rendering the " + juce::String (length) + " present");
 
     // The processor, made exactly as a host makes it.
     std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
@@ -174,9 +183,9 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
                       [] (const auto& a, const auto& b) { return a.seconds < b.seconds; });
     auto nextEvent = automation.begin();
 
-    for (juce::int64 position = 0; position < reader->lengthInSamples; position += blockSize)
+    for (juce::int64 position = 0; position < length; position += blockSize)
     {
-        const auto numSamples = (int) std::min<juce::int64> (blockSize, reader->lengthInSamples - position);
+        const auto numSamples = (int) std::min<juce::int64> (blockSize, length - position);
 
         for (; nextEvent != automation.end() && (double) position >= nextEvent->seconds * sampleRate; ++nextEvent)
             ParameterAssignment::apply (processor->parameters, nextEvent->assignment);
@@ -202,7 +211,7 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
 
     // Check what landed on disk (the writer completes its headers as it closes) before it
     // replaces anything.
-    if (! streamOk || lengthOf (temporary.getFile()) != reader->lengthInSamples)
+    if (! streamOk || lengthOf (temporary.getFile()) != length)
         return Failure { 1, "cannot write " + quoted (temporary.getFile()) + " completely (disk full?)" };
 
     if (! temporary.overwriteTargetFileWithTemporary())

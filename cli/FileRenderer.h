@@ -26,9 +26,10 @@ public:
     /** Prepares renders with the given options and optional preset blob (already checked). */
     FileRenderer (const RenderOptions& options, const juce::MemoryBlock& presetBlob);
 
-    /** Renders input into output; adds the input samples done to progress as it goes. */
+    /** Renders input into output; adds the input samples done to progress as it goes and
+        adds to warnings what the user should know of a render that still succeeds. */
     std::optional<Failure> render (const juce::File& input, const juce::File& output,
-                                   std::atomic<juce::int64>& progress) const;
+                                   std::atomic<juce::int64>& progress, juce::StringArray& warnings) const;
 
     /** Returns the length in samples of an audio file, or 0 if it cannot be read. */
     static juce::int64 lengthOf (const juce::File& file);

@@ -153,6 +153,7 @@ namespace
         // Files are rendered in parallel, each with its own processor.
         const FileRenderer renderer (options, preset);
         std::vector<std::optional<FileRenderer::Failure>> failures (jobs.size());
+        std::vector<juce::StringArray> warnings (jobs.size());
         std::atomic<size_t> nextJob { 0 };
         std::atomic<juce::int64> progress { 0 };
         std::atomic<int> running { 0 };
@@ -167,7 +168,7 @@ namespace
             workers.emplace_back ([&]
             {
                 for (auto j = nextJob++; j < jobs.size(); j = nextJob++)
-                    failures[j] = renderer.render (jobs[j].first, jobs[j].second, progress);
+                    failures[j] = renderer.render (jobs[j].first, jobs[j].second, progress, warnings[j]);
 
                 if (--running == 0)
                     allDone.signal();
@@ -184,6 +185,10 @@ namespace
             worker.join();
 
         display.finish (progress.load());
+
+        for (const auto& jobWarnings : warnings)
+            for (const auto& warning : jobWarnings)
+                std::cerr << "vozarezoza-render: warning: " << warning << std::endl;
 
         int exitCode = 0;
 

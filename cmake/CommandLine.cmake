@@ -6,7 +6,8 @@ add_executable(vozarezoza-render
     cli/ParameterAssignment.cpp
     cli/ProgressDisplay.cpp
     cli/RenderOptions.cpp
-    cli/RenderPlayHead.cpp)
+    cli/RenderPlayHead.cpp
+    cli/TruncationProbe.cpp)
 
 target_link_libraries(vozarezoza-render PRIVATE vozarezoza_core)
 voz_set_warnings(vozarezoza-render)

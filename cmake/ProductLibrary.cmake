@@ -13,8 +13,10 @@ add_library(vozarezoza_core STATIC
     processor/BitCrusherAudioProcessor.cpp
     processor/DryWetter.cpp
     processor/SmoothedGainInOut.cpp
+    processor/StateSanitiser.cpp
     dsp/Crush.cpp
     dsp/FilterTPT.cpp
+    dsp/InputGuard.cpp
     dsp/ModulatedValue.cpp
     dsp/Oscillator.cpp
     editor/AnalyserComponent.cpp

@@ -26,7 +26,8 @@ voz_add_test(engine_tests
         tests/engine/FilterTest.cpp
         tests/engine/OscillatorTest.cpp
         tests/engine/ModulationTest.cpp
-        tests/engine/ProcessorSignalTest.cpp)
+        tests/engine/ProcessorSignalTest.cpp
+        tests/engine/HostileInputTest.cpp)
 
 # Counts heap allocations made on the audio path: its own executable, since it replaces
 # the global operator new.

@@ -6,6 +6,10 @@
 
 void Crush::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    // A value that is not a number (a host's broken automation) is not a setting: keep the last.
+    if (! std::isfinite (newValue))
+        return;
+
     if (parameterID == ParameterIDs::rate)
         pendingRate.set (juce::roundToInt (newValue));
 

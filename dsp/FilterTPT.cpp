@@ -2,10 +2,16 @@
 
 #include "processor/ParameterIDs.h"
 
+#include <cmath>
+
 FilterTPT::FilterTPT() = default;
 
 void FilterTPT::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    // A value that is not a number (a host's broken automation) is not a setting: keep the last.
+    if (! std::isfinite (newValue))
+        return;
+
     if (parameterID == ParameterIDs::quality)
         pendingQuality.set (newValue);
 

@@ -26,6 +26,10 @@ float Oscillator::beatsPerCycleForIndex (int noteValueIndex) noexcept
 
 void Oscillator::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    // A value that is not a number (a host's broken automation) is not a setting: keep the last.
+    if (! std::isfinite (newValue))
+        return;
+
     if (isOneOf (parameterID, ParameterIDs::rate1, ParameterIDs::rate2, ParameterIDs::rate3))
         pendingRate.set (newValue);
 

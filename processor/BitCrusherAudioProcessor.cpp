@@ -1,7 +1,9 @@
 #include "processor/BitCrusherAudioProcessor.h"
 
+#include "dsp/InputGuard.h"
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIDs.h"
+#include "processor/StateSanitiser.h"
 
 #include <cmath>
 
@@ -241,6 +243,9 @@ void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, co
     const auto numSamples = block.getNumSamples();
 
     inputGain.applyInputGain (block, numSamples);
+    // Before anything keeps state or copies the input: a NaN from upstream counts as silence
+    // on the dry path too, and never reaches a filter or a held sample.
+    InputGuard::process (block, numSamples);
     dryWetter.storeDry (block);
     inputLevel.store (block.getMagnitude (0, numSamples));
 
@@ -293,7 +298,10 @@ void BitCrusherAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     const auto state = parameters.copyState();
 
     if (const auto xml = state.createXml())
+    {
+        StateSanitiser::sanitiseOutgoing (*xml, parameters);
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -306,11 +314,16 @@ void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
+    StateSanitiser::sanitiseIncoming (*xml, parameters);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    // A value that is not a number (a host's broken automation) is not a setting: keep the last.
+    if (! std::isfinite (newValue))
+        return;
+
     if (parameterID == ParameterIDs::prePost)
     {
         filterPost.store (newValue != 0.0f);

@@ -14,6 +14,10 @@ DryWetter::DryWetter()
 
 void DryWetter::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    // A value that is not a number (a host's broken automation) is not a setting: keep the last.
+    if (! std::isfinite (newValue))
+        return;
+
     if (parameterID == ParameterIDs::dryWet)
         pendingMix.set (newValue);
 }

@@ -212,3 +212,51 @@ TEST_F (RenderCli, BadInputNamesTheProblemExitsNonZeroAndLosesNothing)
             << c.arguments.joinIntoString (" ");
     }
 }
+
+TEST_F (RenderCli, CutOffAndEmptyFilesRenderOnlyWhatTheyHold)
+{
+    // Two seconds announced; the files hold seven frames and a bit, half of the data, or all of it.
+    const auto whole = writeWav ("whole.wav", test::makeSine (441.0, 44100.0, 88200, 2, 0.25f));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    const auto headerBytes = (int) bytes.getSize() - 88200 * 8;
+    file ("tiny.wav").replaceWithData (bytes.getData(), (size_t) (headerBytes + 7 * 8 + 3));
+    file ("half.wav").replaceWithData (bytes.getData(), (size_t) (headerBytes + 44100 * 8 + 5));
+    writeWav ("empty.wav", juce::AudioBuffer<float> (2, 0));
+
+    struct Case { const char* name; int expectedLength; bool cutOff; };
+    const Case cases[] {
+        { "tiny.wav", 7, true },
+        { "half.wav", 44100, true },
+        { "whole.wav", 88200, false },
+        { "empty.wav", 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto out = file (juce::String ("out-") + c.name);
+        const auto result = run ({ file (c.name).getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << c.name << "\n" << result.output;
+
+        if (c.cutOff)
+        {
+            EXPECT_TRUE (result.output.contains ("warning: input \"" + file (c.name).getFullPathName() + "\" holds "
+                                                 + juce::String (c.expectedLength) + " samples but its header announces 88200"))
+                << result.output;
+        }
+        else
+        {
+            EXPECT_FALSE (result.output.contains ("warning")) << result.output;
+        }
+
+        const auto rendered = read (out);
+        EXPECT_EQ (rendered.samples.getNumSamples(), c.expectedLength) << c.name;
+        EXPECT_EQ (rendered.samples.getNumChannels(), 2) << c.name;
+
+        // The last samples present are rendered audio, not padding.
+        if (c.expectedLength > 100)
+        {
+            EXPECT_GT (rendered.samples.getMagnitude (0, c.expectedLength - 100, 100), 0.3f) << c.name;
+        }
+    }
+}

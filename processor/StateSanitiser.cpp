@@ -1,0 +1,97 @@
+#include "processor/StateSanitiser.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace
+{
+    const juce::Identifier paramTag { "PARAM" };
+    const juce::Identifier idAttribute { "id" };
+    const juce::Identifier valueAttribute { "value" };
+
+    double defaultOf (const juce::RangedAudioParameter& parameter)
+    {
+        return (double) parameter.convertFrom0to1 (parameter.getDefaultValue());
+    }
+
+    /** What a broken value is replaced by: the setting as it is now, or, should even that be
+        broken (a host may have sent a NaN), the parameter's default. */
+    double currentOrDefault (juce::AudioProcessorValueTreeState& parameters, const juce::RangedAudioParameter& parameter)
+    {
+        const auto current = (double) parameters.getRawParameterValue (parameter.paramID)->load();
+        return std::isfinite (current) ? StateSanitiser::limitToParameter (parameter, current) : defaultOf (parameter);
+    }
+}
+
+std::optional<double> StateSanitiser::parseFiniteNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim().toStdString();
+
+    if (trimmed.empty())
+        return {};
+
+    char* end = nullptr;
+    const auto value = std::strtod (trimmed.c_str(), &end);
+
+    if (end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
+        return {};
+
+    return value;
+}
+
+double StateSanitiser::limitToParameter (const juce::RangedAudioParameter& parameter, double value)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const auto limited = juce::jlimit ((double) range.start, (double) range.end, value);
+
+    // Choices and switches hold whole indexes only.
+    if (dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
+        || dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+        return std::round (limited);
+
+    return limited;
+}
+
+void StateSanitiser::sanitiseIncoming (juce::XmlElement& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    // Walk from the end, so that the last PARAM of an identifier is the one kept.
+    std::set<juce::String> seen;
+
+    for (auto index = state.getNumChildElements(); --index >= 0;)
+    {
+        auto* element = state.getChildElement (index);
+        const auto id = element->getStringAttribute (idAttribute);
+        auto* parameter = element->hasTagName (paramTag.toString()) ? parameters.getParameter (id) : nullptr;
+
+        if (parameter == nullptr || ! seen.insert (id).second)
+        {
+            state.removeChildElement (element, true);
+            continue;
+        }
+
+        const auto written = parseFiniteNumber (element->getStringAttribute (valueAttribute));
+
+        if (! written)
+        {
+            element->setAttribute (valueAttribute, currentOrDefault (parameters, *parameter));
+            continue;
+        }
+
+        const auto limited = limitToParameter (*parameter, *written);
+
+        if (limited != *written)
+            element->setAttribute (valueAttribute, limited);
+    }
+}
+
+void StateSanitiser::sanitiseOutgoing (juce::XmlElement& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto* element : state.getChildWithTagNameIterator (paramTag.toString()))
+    {
+        auto* parameter = parameters.getParameter (element->getStringAttribute (idAttribute));
+
+        if (parameter != nullptr && ! parseFiniteNumber (element->getStringAttribute (valueAttribute)))
+            element->setAttribute (valueAttribute, defaultOf (*parameter));
+    }
+}
