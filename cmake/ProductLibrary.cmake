@@ -28,6 +28,10 @@ add_library(vozarezoza_core STATIC
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce PRIVATE vozarezoza_resources)
 voz_set_warnings(vozarezoza_core)
+# Lets the compiler run branch-free per-sample loops (the quantiser, the input guard) on
+# several samples at once. Results are unchanged: only floating-point traps, which nothing
+# here enables, would notice.
+target_compile_options(vozarezoza_core PRIVATE -fno-trapping-math)
 set_target_properties(vozarezoza_core PROPERTIES
     VISIBILITY_INLINES_HIDDEN TRUE
     CXX_VISIBILITY_PRESET hidden)

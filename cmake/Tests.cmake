@@ -27,7 +27,8 @@ voz_add_test(engine_tests
         tests/engine/OscillatorTest.cpp
         tests/engine/ModulationTest.cpp
         tests/engine/ProcessorSignalTest.cpp
-        tests/engine/HostileInputTest.cpp)
+        tests/engine/HostileInputTest.cpp
+        tests/engine/FastPathTest.cpp)
 
 # Counts heap allocations made on the audio path: its own executable, since it replaces
 # the global operator new.

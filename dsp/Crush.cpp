@@ -1,5 +1,6 @@
 #include "dsp/Crush.h"
 
+#include "dsp/Quantiser.h"
 #include "processor/ParameterIDs.h"
 
 #include <cmath>
@@ -42,6 +43,13 @@ void Crush::prepare (double newSampleRate)
     rateControl.setBase ((float) rate);
 }
 
+void Crush::setUseFastPaths (bool shouldUseFastPaths) noexcept
+{
+    useFastPaths = shouldUseFastPaths;
+    bitsControl.setUseFastPaths (shouldUseFastPaths);
+    rateControl.setUseFastPaths (shouldUseFastPaths);
+}
+
 void Crush::process (juce::AudioBuffer<float>& block,
                      juce::AudioBuffer<float>& bitDepthControl,
                      juce::AudioBuffer<float>& holdLengthControl) noexcept
@@ -51,8 +59,8 @@ void Crush::process (juce::AudioBuffer<float>& block,
     const auto numSamples = block.getNumSamples();
     const auto numChannels = juce::jmin (block.getNumChannels(), maximumChannels);
 
-    bitsControl.apply (bitDepthControl, numSamples);
-    rateControl.apply (holdLengthControl, numSamples);
+    const auto bitDepthConstant = bitsControl.apply (bitDepthControl, numSamples);
+    const auto holdLengthConstant = rateControl.apply (holdLengthControl, numSamples);
 
     const auto* bitDepth = bitDepthControl.getReadPointer (0);
     const auto* holdLength = holdLengthControl.getReadPointer (0);
@@ -60,6 +68,31 @@ void Crush::process (juce::AudioBuffer<float>& block,
 
     for (int c = 0; c < numChannels; ++c)
         channelData[c] = block.getWritePointer (c);
+
+    // Settled controls (no glide, no LFO): the step and the hold length are the same for
+    // the whole block, so each channel is reduced on its own in one pass.
+    if (useFastPaths && bitDepthConstant && holdLengthConstant)
+    {
+        const auto steps = exp2f (bitDepth[0]);
+        const auto stepSize = 1.0f / steps;
+        const auto hold = (int) holdLength[0];
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            if (hold > 1)
+                reduceAndHold (c, channelData[c], numSamples, hold, steps, stepSize);
+            else
+                Quantiser::quantiseBlock (channelData[c], numSamples, steps, stepSize);
+        }
+
+        return;
+    }
+
+    if (useFastPaths)
+    {
+        reduceModulated (channelData, numChannels, numSamples, bitDepth, holdLength);
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -69,7 +102,7 @@ void Crush::process (juce::AudioBuffer<float>& block,
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto reduced = stepSize * roundf (channelData[c][i] * steps);
+            const auto reduced = Quantiser::quantise (channelData[c][i], steps, stepSize);
 
             if (hold > 1)
             {
@@ -86,4 +119,79 @@ void Crush::process (juce::AudioBuffer<float>& block,
             }
         }
     }
+}
+
+void Crush::reduceModulated (float* const* channelData, int numChannels, int numSamples,
+                             const float* bitDepth, const float* holdLength) noexcept
+{
+    // The plain loop below with its costly steps done only where their inputs change: the
+    // power of two and its reciprocal when the bit depth moved, the modulo when the hold
+    // length did (otherwise the counter is below the hold and simply counts on). Held
+    // samples are reduced only when they are taken.
+    auto bitDepthNow = bitDepth[0];
+    auto steps = exp2f (bitDepthNow);
+    auto stepSize = 1.0f / steps;
+    auto previousHold = -1;
+
+    // Locals, so that writing the samples cannot make the compiler reload them.
+    int counters[maximumChannels] { holdCounter[0], holdCounter[1] };
+    float held[maximumChannels] { heldSample[0], heldSample[1] };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (bitDepth[i] != bitDepthNow)
+        {
+            bitDepthNow = bitDepth[i];
+            steps = exp2f (bitDepthNow);
+            stepSize = 1.0f / steps;
+        }
+
+        const auto hold = (int) holdLength[i];
+        const auto sameHold = hold == previousHold;
+        previousHold = hold;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& sample = channelData[c][i];
+
+            if (hold <= 1)
+            {
+                sample = Quantiser::quantise (sample, steps, stepSize);
+                continue;
+            }
+
+            const auto next = counters[c] + 1;
+            counters[c] = sameHold ? (next == hold ? 0 : next) : next % hold;
+
+            if (counters[c] == 0)
+                held[c] = Quantiser::quantise (sample, steps, stepSize);
+
+            sample = held[c];
+        }
+    }
+
+    std::copy (std::begin (counters), std::end (counters), std::begin (holdCounter));
+    std::copy (std::begin (held), std::end (held), std::begin (heldSample));
+}
+
+void Crush::reduceAndHold (int channel, float* samples, int numSamples, int hold, float steps, float stepSize) noexcept
+{
+    // The counter steps (counter + 1) mod hold per sample and takes a new value where it
+    // reaches 0: with a constant hold those places are every hold-th sample, so the block
+    // is a run of the old held value and then whole runs, each from one reduced sample.
+    auto counter = holdCounter[channel] % hold;
+    auto held = heldSample[channel];
+    auto runStart = 0;
+
+    for (auto next = hold - 1 - counter; next < numSamples; next += hold)
+    {
+        std::fill (samples + runStart, samples + next, held);
+        held = Quantiser::quantise (samples[next], steps, stepSize);
+        samples[next] = held;
+        runStart = next + 1;
+    }
+
+    std::fill (samples + runStart, samples + numSamples, held);
+    holdCounter[channel] = (int) ((counter + (juce::int64) numSamples) % hold);
+    heldSample[channel] = held;
 }

@@ -35,11 +35,18 @@ public:
                   juce::AudioBuffer<float>& bitDepthControl,
                   juce::AudioBuffer<float>& holdLengthControl) noexcept;
 
+    /** Chooses between the per-block fast paths (the default) and the plain per-sample
+        loop they replace, which stays as the reference that they must match bit for bit. */
+    void setUseFastPaths (bool shouldUseFastPaths) noexcept;
+
     /** The number of channels the stage keeps hold state for. */
     static constexpr int maximumChannels = 2;
 
 private:
     void applyPendingChanges() noexcept;
+    void reduceModulated (float* const* channelData, int numChannels, int numSamples,
+                          const float* bitDepth, const float* holdLength) noexcept;
+    void reduceAndHold (int channel, float* samples, int numSamples, int hold, float steps, float stepSize) noexcept;
 
     float heldSample[maximumChannels] {};
     int holdCounter[maximumChannels] {};
@@ -48,6 +55,7 @@ private:
     ModulatedValue bitsControl;
     ModulatedValue rateControl;
     double sampleRate = 44100.0;
+    bool useFastPaths = true;
 
     PendingValue<int> pendingRate { 0 };
     PendingValue<float> pendingBits { 24.0f };

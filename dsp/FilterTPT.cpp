@@ -25,6 +25,18 @@ void FilterTPT::parameterChanged (const juce::String& parameterID, float newValu
         pendingType.set ((int) newValue);
 }
 
+void FilterTPT::setUseFastPaths (bool shouldUseFastPaths) noexcept
+{
+    useFastPaths = shouldUseFastPaths;
+    cutoffControl.setUseFastPaths (shouldUseFastPaths);
+}
+
+void FilterTPT::resetStates() noexcept
+{
+    filter.reset();
+    fastFilter.reset();
+}
+
 void FilterTPT::requestReset() noexcept
 {
     resetRequested.store (true, std::memory_order_release);
@@ -34,8 +46,11 @@ void FilterTPT::applySettings() noexcept
 {
     // The choice list reads low, high, band; the engine's own order is low, band, high.
     using Type = juce::dsp::StateVariableTPTFilterType;
-    filter.setType (filterType == 1 ? Type::highpass : filterType == 2 ? Type::bandpass : Type::lowpass);
+    const auto type = filterType == 1 ? Type::highpass : filterType == 2 ? Type::bandpass : Type::lowpass;
+    filter.setType (type);
     filter.setResonance (quality);
+    fastFilter.setType (type);
+    fastFilter.setResonance (quality);
 }
 
 void FilterTPT::applyPendingChanges() noexcept
@@ -47,7 +62,7 @@ void FilterTPT::applyPendingChanges() noexcept
 
     // Switching on or off always restarts the filter from rest.
     if (pendingActive.take (active))
-        filter.reset();
+        resetStates();
 
     settingsChanged = pendingType.take (filterType) || settingsChanged;
 
@@ -55,7 +70,7 @@ void FilterTPT::applyPendingChanges() noexcept
         applySettings();
 
     if (resetRequested.exchange (false, std::memory_order_acquire))
-        filter.reset();
+        resetStates();
 }
 
 void FilterTPT::prepare (double sampleRate, int maximumBlockSize, int numChannels)
@@ -66,6 +81,7 @@ void FilterTPT::prepare (double sampleRate, int maximumBlockSize, int numChannel
     preparedChannels = numChannels;
     filter.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), (juce::uint32) juce::jmax (1, numChannels) });
     filter.reset();
+    fastFilter.prepare (sampleRate);
 
     cutoffControl.prepare (sampleRate);
     cutoffControl.setBase (frequency);
@@ -90,11 +106,21 @@ void FilterTPT::process (juce::AudioBuffer<float>& block, juce::AudioBuffer<floa
     const auto* cutoff = cutoffBuffer.getReadPointer (0);
     auto* const* channels = block.getArrayOfWritePointers();
 
-    for (int i = 0; i < numSamples; ++i)
+    if (! useFastPaths)
     {
-        filter.setCutoffFrequency (cutoff[i]);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            filter.setCutoffFrequency (cutoff[i]);
 
-        for (int c = 0; c < numChannels; ++c)
-            channels[c][i] = filter.processSample (c, channels[c][i]);
+            for (int c = 0; c < numChannels; ++c)
+                channels[c][i] = filter.processSample (c, channels[c][i]);
+        }
+
+        return;
     }
+
+    // The coefficients depend on the cutoff: they are recomputed only where it moves. The
+    // channels are filtered side by side, so that their two chains of dependent steps
+    // overlap in the processor.
+    fastFilter.processModulated (channels, numChannels, numSamples, cutoff);
 }

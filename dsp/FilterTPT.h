@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "dsp/ModulatedValue.h"
+#include "dsp/StateVariableCore.h"
 #include "dsp/PendingValue.h"
 
 /**
@@ -37,17 +38,24 @@ public:
     /** Asks for the filter's state to be cleared before the next block; safe from any thread. */
     void requestReset() noexcept;
 
+    /** Chooses between the fast path (the default) and the plain per-sample loop it
+        replaces, which stays as the reference that it must match bit for bit. */
+    void setUseFastPaths (bool shouldUseFastPaths) noexcept;
+
 private:
     void applyPendingChanges() noexcept;
     void applySettings() noexcept;
+    void resetStates() noexcept;
 
     float frequency = 1000.0f;
     float quality = 0.7f;
     int filterType = 0;
     bool active = false;
     juce::dsp::StateVariableTPTFilter<float> filter;
+    StateVariableCore fastFilter; // the same filter, run instead of the framework's on the fast path
     ModulatedValue cutoffControl;
     int preparedChannels = 0;
+    bool useFastPaths = true;
 
     PendingValue<float> pendingFrequency { 1000.0f };
     PendingValue<float> pendingQuality { 0.7f };

@@ -4,12 +4,12 @@ bool InputGuard::isSafe (const float* samples, int numSamples) noexcept
 {
     // One comparison per sample, false for NaN as well as for anything too large, and
     // branch-free so that the compiler can check several samples at a time.
-    bool safe = true;
+    int unsafe = 0;
 
     for (int i = 0; i < numSamples; ++i)
-        safe &= std::abs (samples[i]) <= maximumMagnitude;
+        unsafe |= std::abs (samples[i]) <= maximumMagnitude ? 0 : 1;
 
-    return safe;
+    return unsafe == 0;
 }
 
 float InputGuard::makeSafe (float sample) noexcept

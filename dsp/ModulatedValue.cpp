@@ -18,9 +18,29 @@ void ModulatedValue::setLimits (float newMinimum, float newMaximum) noexcept
     maximum = newMaximum;
 }
 
-void ModulatedValue::apply (juce::AudioBuffer<float>& control, int numSamples) noexcept
+bool ModulatedValue::isConstant (const float* values, int numSamples) noexcept
+{
+    const auto first = numSamples > 0 ? values[0] : 0.0f;
+    int differences = 0;
+
+    for (int i = 1; i < numSamples; ++i)
+        differences |= values[i] == first ? 0 : 1;
+
+    return differences == 0;
+}
+
+bool ModulatedValue::apply (juce::AudioBuffer<float>& control, int numSamples) noexcept
 {
     auto* samples = control.getWritePointer (0);
+
+    // Settled and unmodulated (or evenly modulated): one value for the whole block, the
+    // same sum and limits as below, computed once.
+    if (useFastPaths && ! smoother.isSmoothing() && numSamples > 0 && isConstant (samples, numSamples))
+    {
+        const auto value = juce::jmin (juce::jmax (samples[0] + smoother.getTargetValue(), minimum), maximum);
+        juce::FloatVectorOperations::fill (samples, value, numSamples);
+        return true;
+    }
 
     if (smoother.isSmoothing())
     {
@@ -34,4 +54,5 @@ void ModulatedValue::apply (juce::AudioBuffer<float>& control, int numSamples) n
 
     juce::FloatVectorOperations::max (samples, samples, minimum, numSamples);
     juce::FloatVectorOperations::min (samples, samples, maximum, numSamples);
+    return false;
 }

@@ -25,8 +25,16 @@ public:
     /** Sets the lower and upper limits of the control signal. */
     void setLimits (float newMinimum, float newMaximum) noexcept;
 
-    /** Adds the smoothed base to channel 0 of the control buffer and clamps it, in place. */
-    void apply (juce::AudioBuffer<float>& control, int numSamples) noexcept;
+    /** Adds the smoothed base to channel 0 of the control buffer and clamps it, in place.
+        Returns true when it found the result to be one value for the whole block. */
+    bool apply (juce::AudioBuffer<float>& control, int numSamples) noexcept;
+
+    /** Chooses between the fast path (the default) and the plain loop it replaces, which
+        stays as the reference that it must match bit for bit. */
+    void setUseFastPaths (bool shouldUseFastPaths) noexcept { useFastPaths = shouldUseFastPaths; }
+
+    /** Returns true when the first numSamples values are all equal. */
+    static bool isConstant (const float* values, int numSamples) noexcept;
 
     /** Returns the base value last set. */
     float getBase() const noexcept { return base; }
@@ -42,4 +50,5 @@ private:
     float maximum = 1000.0f;
     float base = 1.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoother;
+    bool useFastPaths = true;
 };

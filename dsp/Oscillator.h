@@ -33,15 +33,43 @@ public:
     void process (juce::AudioBuffer<float>& output, int numSamples,
                   double bpm, bool isPlaying, double ppqPosition) noexcept;
 
+    /** Like process(), but for an LFO whose values nobody will hear (its amount is zero):
+        the phase, the sample-and-hold draws and the last value move on exactly as in
+        process(), and the buffer is left as it is. */
+    void advance (int numSamples, double bpm, bool isPlaying, double ppqPosition) noexcept;
+
+    /** Chooses between the per-block fast paths (the default) and the plain per-sample
+        loop they replace, which stays as the reference that they must match bit for bit. */
+    void setUseFastPaths (bool shouldUseFastPaths) noexcept { useFastPaths = shouldUseFastPaths; }
+
     /** Seeds the sample-and-hold generator; call before processing starts. */
     void setRandomSeed (juce::int64 seed);
+
+    /** The phase after numSteps steps of p = fractional part of (p + increment), exactly as
+        that many single float steps would leave it, for 0 ≤ start ≤ 1 and
+        0 ≤ increment < 1; long runs without a wrap cost one step each. */
+    static float stepPhase (float start, float increment, int numSteps) noexcept;
 
     /** Returns the length of one synced cycle in quarter-note beats for a note-value index. */
     static float beatsPerCycleForIndex (int noteValueIndex) noexcept;
 
 private:
     void applyPendingChanges() noexcept;
+    void updateSync (double bpm, bool isPlaying, double ppqPosition) noexcept;
     float nextValue() noexcept;
+    float waveformValue (float p) const noexcept;
+    bool constantIncrement (float& increment) const noexcept;
+
+    /** The fast loop for a block with a constant phase step: valueOf (phase, previous phase,
+        previous value) gives each value, written to out unless out is nullptr. */
+    template <typename ValueFunction>
+    void run (float* out, int numSamples, float increment, ValueFunction valueOf) noexcept;
+
+    /** The value function of the sample-and-hold: a new draw whenever the phase wrapped. */
+    auto sampleAndHold() noexcept
+    {
+        return [this] (float p, float previous, float held) { return previous > p ? 2.0f * random.nextFloat() - 1.0f : held; };
+    }
 
     int waveform = 0;
     double sampleRate = 44100.0;
@@ -54,6 +82,7 @@ private:
     float beatsPerCycle = 1.0f;
     float syncIncrement = 0.0f;
     float syncPhase = 0.0f;
+    bool useFastPaths = true;
 
     PendingValue<float> pendingRate { 1.0f };
     PendingValue<int> pendingWaveform { 0 };

@@ -31,6 +31,27 @@ void AnalyserComponent::pushSample (float sample) noexcept
     sampleFifo[(size_t) fifoFill++] = sample;
 }
 
+void AnalyserComponent::pushSamples (const float* samples, int numSamples) noexcept
+{
+    while (numSamples > 0)
+    {
+        // The hand-over happens where pushSample() would make it: when a sample arrives at a
+        // full FIFO.
+        if (fifoFill == fftSize)
+        {
+            pushSample (*samples++);
+            --numSamples;
+            continue;
+        }
+
+        const auto count = juce::jmin (numSamples, fftSize - fifoFill);
+        std::copy (samples, samples + count, sampleFifo.begin() + fifoFill);
+        fifoFill += count;
+        samples += count;
+        numSamples -= count;
+    }
+}
+
 void AnalyserComponent::timerCallback()
 {
     if (blockReady.load (std::memory_order_acquire))

@@ -28,6 +28,9 @@ public:
     /** Adds one output sample; called on the audio thread. */
     void pushSample (float sample) noexcept;
 
+    /** Adds output samples in order, exactly as pushSample() one by one; audio thread. */
+    void pushSamples (const float* samples, int numSamples) noexcept;
+
     /** If a block is waiting, computes its curve and repaints. */
     void timerCallback() override;
 

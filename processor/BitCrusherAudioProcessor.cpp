@@ -221,21 +221,42 @@ void BitCrusherAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 void BitCrusherAudioProcessor::fillModulation (int numSamples, const Transport& transport) noexcept
 {
     for (size_t k = 0; k < lfos.size(); ++k)
-        lfos[k].process (lfoBuffers[k], numSamples, transport.bpm, transport.isPlaying, transport.ppqPosition);
-
-    // Each LFO's −1 … 1 becomes 0 … amount, in the unit of the setting it moves.
-    for (size_t k = 0; k < lfos.size(); ++k)
     {
         float amount = 0.0f;
 
         if (pendingAmounts[k].take (amount))
             amountSmoothers[k].setTargetValue (amount);
+    }
 
+    for (size_t k = 0; k < lfos.size(); ++k)
+    {
         auto* samples = lfoBuffers[k].getWritePointer (0);
+
+        // An LFO at amount zero contributes exactly zero: it only moves on, unheard.
+        if (useFastPaths && ! amountSmoothers[k].isSmoothing() && amountSmoothers[k].getTargetValue() == 0.0f)
+        {
+            lfos[k].advance (numSamples, transport.bpm, transport.isPlaying, transport.ppqPosition);
+            juce::FloatVectorOperations::clear (samples, numSamples);
+            continue;
+        }
+
+        lfos[k].process (lfoBuffers[k], numSamples, transport.bpm, transport.isPlaying, transport.ppqPosition);
+
+        // Each LFO's −1 … 1 becomes 0 … amount, in the unit of the setting it moves.
         juce::FloatVectorOperations::add (samples, 1.0f, numSamples);
         juce::FloatVectorOperations::multiply (samples, 0.5f, numSamples);
         amountSmoothers[k].applyGain (samples, numSamples);
     }
+}
+
+void BitCrusherAudioProcessor::setUseFastPaths (bool shouldUseFastPaths) noexcept
+{
+    useFastPaths = shouldUseFastPaths;
+    crush.setUseFastPaths (shouldUseFastPaths);
+    filterStage.setUseFastPaths (shouldUseFastPaths);
+
+    for (auto& lfo : lfos)
+        lfo.setUseFastPaths (shouldUseFastPaths);
 }
 
 void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, const Transport& transport) noexcept
@@ -270,8 +291,15 @@ void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, co
     {
         const auto* output = block.getReadPointer (0);
 
-        for (int i = 0; i < numSamples; ++i)
-            analyser.pushSample (output[i]);
+        if (useFastPaths)
+        {
+            analyser.pushSamples (output, numSamples);
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                analyser.pushSample (output[i]);
+        }
     }
 }
 

@@ -95,6 +95,11 @@ public:
     /** Makes the LFOs' sample-and-hold draws repeatable; call before processing starts. */
     void setRandomSeed (juce::int64 seed);
 
+    /** Chooses between the per-block fast paths of every stage (the default) and the plain
+        per-sample loops they replace, kept as the reference they must match bit for bit.
+        Call before processing starts. */
+    void setUseFastPaths (bool shouldUseFastPaths) noexcept;
+
     //==============================================================================
     /** Peak magnitude of the last block after the input gain. */
     std::atomic<float> inputLevel { 0.0f };
@@ -140,6 +145,7 @@ private:
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, numLfos> amountSmoothers;
 
     std::array<PendingValue<float>, numLfos> pendingAmounts;
+    bool useFastPaths = true;
     int preparedBlockSize = 0;
     double preparedSampleRate = 44100.0;
 
