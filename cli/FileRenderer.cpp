@@ -1,11 +1,13 @@
 #include "cli/FileRenderer.h"
 
+#include "cli/BlockingQueue.h"
 #include "cli/ParameterAssignment.h"
 #include "cli/RenderPlayHead.h"
 #include "cli/TruncationProbe.h"
 #include "processor/BitCrusherAudioProcessor.h"
 
 #include <algorithm>
+#include <thread>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -27,6 +29,11 @@ namespace
         static Readers manager;
         return manager;
     }
+
+    // Reads and writes in large pieces: the file system sees few calls, the threads few hand-overs.
+    constexpr int samplesPerChunk = 65536;
+    constexpr int numberOfChunks = 3;
+    constexpr size_t outputBufferBytes = 1 << 20;
 
     juce::String quoted (const juce::File& file)
     {
@@ -137,7 +144,7 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
 
     // The result is written beside the output and moved into place only when complete.
     juce::TemporaryFile temporary (output);
-    auto stream = temporary.getFile().createOutputStream();
+    auto stream = temporary.getFile().createOutputStream (outputBufferBytes);
 
     if (stream == nullptr || stream->failedToOpen())
         return Failure { 1, "cannot write to folder " + quoted (output.getParentDirectory()) };
@@ -154,28 +161,28 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
 
     stream.release();
 
-    juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
     juce::int64 samplesProcessed = 0;
 
-    // Processes the first numSamples samples of block, sized by the caller.
-    auto processBlock = [&] (int numSamples)
+    // Processes one block of the stream, at the sample position that follows the last one.
+    auto processBlock = [&] (juce::AudioBuffer<float>& block)
     {
         if (playHead != nullptr)
             playHead->setSamplesProcessed (samplesProcessed);
 
         processor->processBlock (block, midi);
-        samplesProcessed += numSamples;
+        samplesProcessed += block.getNumSamples();
     };
 
     const auto prerollSamples = (juce::int64) std::llround (options.prerollSeconds * sampleRate);
+    juce::AudioBuffer<float> silence (numChannels, blockSize);
 
     for (juce::int64 done = 0; done < prerollSamples; done += blockSize)
     {
         const auto numSamples = (int) std::min<juce::int64> (blockSize, prerollSamples - done);
-        block.setSize (numChannels, numSamples, false, false, true);
-        block.clear();
-        processBlock (numSamples);
+        silence.setSize (numChannels, numSamples, false, false, true);
+        silence.clear();
+        processBlock (silence);
     }
 
     auto automation = options.automation;
@@ -183,25 +190,89 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
                       [] (const auto& a, const auto& b) { return a.seconds < b.seconds; });
     auto nextEvent = automation.begin();
 
-    for (juce::int64 position = 0; position < length; position += blockSize)
+    // Reading, processing and writing overlap: a reader thread fills chunks of whole blocks
+    // ahead, this thread processes them block by block in place, and a writer thread writes
+    // them behind. The blocks, and so the sound, are exactly those of a block-by-block loop.
+    struct Piece
     {
-        const auto numSamples = (int) std::min<juce::int64> (blockSize, length - position);
+        int chunk = -1; // -1: no more pieces
+        juce::int64 start = 0;
+        int length = 0;
+    };
 
-        for (; nextEvent != automation.end() && (double) position >= nextEvent->seconds * sampleRate; ++nextEvent)
-            ParameterAssignment::apply (processor->parameters, nextEvent->assignment);
+    const auto chunkLength = blockSize * juce::jmax (1, samplesPerChunk / blockSize);
+    std::vector<juce::AudioBuffer<float>> chunks;
 
-        block.setSize (numChannels, numSamples, false, false, true);
+    for (int i = 0; i < numberOfChunks; ++i)
+        chunks.emplace_back (numChannels, chunkLength);
 
-        if (! reader->read (&block, 0, numSamples, position, true, numChannels > 1))
-            return Failure { 1, "cannot read input " + quoted (input) + " at sample " + juce::String (position) };
+    BlockingQueue<int> emptyChunks;
+    BlockingQueue<Piece> readPieces, processedPieces;
+    juce::int64 readFailedAt = -1;
+    std::atomic<bool> writeFailed { false };
 
-        processBlock (numSamples);
+    for (int i = 0; i < numberOfChunks; ++i)
+        emptyChunks.push (i);
 
-        if (! writer->writeFromAudioSampleBuffer (block, 0, numSamples))
-            return Failure { 1, "cannot write " + quoted (temporary.getFile()) + " (disk full?)" };
+    std::thread readerThread ([&]
+    {
+        for (juce::int64 start = 0; start < length; start += chunkLength)
+        {
+            const auto chunk = emptyChunks.pop();
+            const auto numSamples = (int) std::min<juce::int64> (chunkLength, length - start);
 
-        progress += numSamples;
+            if (! reader->read (&chunks[(size_t) chunk], 0, numSamples, start, true, numChannels > 1))
+            {
+                readFailedAt = start;
+                break;
+            }
+
+            readPieces.push ({ chunk, start, numSamples });
+        }
+
+        readPieces.push ({});
+    });
+
+    std::thread writerThread ([&]
+    {
+        for (auto piece = processedPieces.pop(); piece.chunk >= 0; piece = processedPieces.pop())
+        {
+            if (! writeFailed && ! writer->writeFromAudioSampleBuffer (chunks[(size_t) piece.chunk], 0, piece.length))
+                writeFailed = true;
+
+            progress += piece.length;
+            emptyChunks.push (piece.chunk);
+        }
+    });
+
+    for (auto piece = readPieces.pop(); piece.chunk >= 0; piece = readPieces.pop())
+    {
+        auto& chunk = chunks[(size_t) piece.chunk];
+
+        for (int offset = 0; offset < piece.length; offset += blockSize)
+        {
+            const auto position = piece.start + offset;
+
+            for (; nextEvent != automation.end() && (double) position >= nextEvent->seconds * sampleRate; ++nextEvent)
+                ParameterAssignment::apply (processor->parameters, nextEvent->assignment);
+
+            juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), numChannels, offset,
+                                            juce::jmin (blockSize, piece.length - offset));
+            processBlock (block);
+        }
+
+        processedPieces.push (piece);
     }
+
+    processedPieces.push ({});
+    readerThread.join();
+    writerThread.join();
+
+    if (readFailedAt >= 0)
+        return Failure { 1, "cannot read input " + quoted (input) + " at sample " + juce::String (readFailedAt) };
+
+    if (writeFailed)
+        return Failure { 1, "cannot write " + quoted (temporary.getFile()) + " (disk full?)" };
 
     processor->releaseResources();
     processor->setPlayHead (nullptr);
