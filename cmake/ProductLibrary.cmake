@@ -23,7 +23,9 @@ add_library(vozarezoza_core STATIC
     editor/Meter.cpp
     editor/MyLookAndFeel.cpp
     editor/PluginEditor.cpp
-    editor/PresetFiles.cpp)
+    editor/NativePresetDialogs.cpp
+    editor/PresetFiles.cpp
+    editor/ValueTextParser.cpp)
 
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce PRIVATE vozarezoza_resources)

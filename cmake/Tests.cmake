@@ -49,7 +49,8 @@ if(TARGET vozarezoza-render)
 endif()
 
 # The editor, built and painted off screen.
-voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp tests/editor/AnalyserTest.cpp tests/editor/PresetUndoTest.cpp LABELS editor)
+voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp tests/editor/AnalyserTest.cpp tests/editor/PresetUndoTest.cpp
+                            tests/editor/EditorUsabilityTest.cpp LABELS editor)
 
 # Creating and deleting the editor many times must leak nothing: the same test under valgrind.
 find_program(VOZ_VALGRIND valgrind)

@@ -5,7 +5,7 @@
 AnalyserComponent::AnalyserComponent()
 {
     setOpaque (true);
-    startTimer (33);
+    startTimer (intervalMs);
 }
 
 AnalyserComponent::~AnalyserComponent()
@@ -54,12 +54,28 @@ void AnalyserComponent::pushSamples (const float* samples, int numSamples) noexc
 
 void AnalyserComponent::timerCallback()
 {
-    if (blockReady.load (std::memory_order_acquire))
+    // Without audio nothing arrives: the timer then slows to four checks a second, so an
+    // idle editor does not keep waking the program up.
+    if (! blockReady.load (std::memory_order_acquire))
     {
-        computeScope();
-        blockReady.store (false, std::memory_order_release);
-        repaint();
+        if (idleTicks < idleTicksBeforeRest && ++idleTicks == idleTicksBeforeRest)
+            startTimer (restIntervalMs);
+
+        return;
     }
+
+    if (idleTicks >= idleTicksBeforeRest)
+        startTimer (intervalMs);
+
+    idleTicks = 0;
+
+    // A curve that did not move (silence streaming in) needs no paint.
+    const auto previous = scopeLevels;
+    computeScope();
+    blockReady.store (false, std::memory_order_release);
+
+    if (scopeLevels != previous)
+        repaint();
 }
 
 void AnalyserComponent::computeScope()

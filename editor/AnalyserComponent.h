@@ -44,6 +44,9 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int scopeSize = 512;
 
+    /** The timer's period while blocks arrive, and after a second without any. */
+    static constexpr int intervalMs = 33, restIntervalMs = 250;
+
 private:
     void computeScope();
 
@@ -54,6 +57,8 @@ private:
     int fifoFill = 0;
     std::atomic<bool> blockReady { false };
     std::array<float, scopeSize> scopeLevels {};
+    int idleTicks = 0;
+    static constexpr int idleTicksBeforeRest = 30;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalyserComponent)
 };

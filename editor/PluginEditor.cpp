@@ -1,7 +1,9 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/AnalyserComponent.h"
+#include "editor/NativePresetDialogs.h"
 #include "editor/PresetFiles.h"
+#include "editor/ValueTextParser.h"
 #include "processor/BitCrusherAudioProcessor.h"
 #include "processor/ParameterIDs.h"
 
@@ -152,6 +154,8 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     for (auto* list : { wf1List, wf2List, wf3List })
         list->setColour (juce::ComboBox::backgroundColourId, juce::Colour (nearBlack));
 
+    setTooltips();
+    setWantsKeyboardFocus (true);
     setSize (750, 650);
 }
 
@@ -290,6 +294,14 @@ Meter& PluginEditor::addMeter (const char* name, juce::Rectangle<int> bounds)
 void PluginEditor::attach (const char* parameterID, juce::Slider& slider)
 {
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, parameterID, slider));
+
+    // Typed text that is no number leaves the value alone, instead of reading as 0 and
+    // setting the range's minimum; a number with a unit ("8 bit", "-6 dB", "1.2k") counts.
+    slider.valueFromTextFunction = [&slider, toValue = slider.valueFromTextFunction] (const juce::String& text)
+    {
+        const auto typed = ValueTextParser::parse (text);
+        return typed ? toValue (juce::String (*typed, 10)) : slider.getValue();
+    };
 }
 
 void PluginEditor::attach (const char* parameterID, juce::ComboBox& list)
@@ -335,20 +347,100 @@ void PluginEditor::buttonClicked (juce::Button* button)
         valueTreeState.undoManager->redo();
 }
 
+bool PluginEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto commandShift = command | juce::ModifierKeys::shiftModifier;
+
+    if (key == juce::KeyPress ('z', command, 0))
+    {
+        valueTreeState.undoManager->undo();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('z', commandShift, 0) || key == juce::KeyPress ('y', command, 0))
+    {
+        valueTreeState.undoManager->redo();
+        return true;
+    }
+
+    return false;
+}
+
+void PluginEditor::setPresetDialogs (std::unique_ptr<PresetDialogs> dialogs)
+{
+    presetDialogs = std::move (dialogs);
+}
+
 void PluginEditor::loadPreset()
 {
-    juce::FileChooser chooser (juce::translate ("Select preset to load..."), audioProcessor.presetFolder, "*.xml", true);
+    const auto chosen = presetDialogs->chooseFileToLoad (audioProcessor.presetFolder);
 
-    if (chooser.browseForFileToOpen())
-        PresetFiles::load (audioProcessor, chooser.getResult());
+    if (! chosen)
+        return;
+
+    const auto result = PresetFiles::load (audioProcessor, *chosen);
+
+    if (result.failed())
+        presetDialogs->showProblem (juce::translate ("Preset not loaded"), result.getErrorMessage());
 }
 
 void PluginEditor::savePreset()
 {
-    juce::FileChooser chooser (juce::translate ("Select save position..."), audioProcessor.presetFolder, "*.xml", true);
+    const auto chosen = presetDialogs->chooseFileToSave (audioProcessor.presetFolder);
 
-    if (chooser.browseForFileToSave (true))
-        PresetFiles::save (audioProcessor, chooser.getResult());
+    if (! chosen)
+        return;
+
+    // Both dialogs list "*.xml": a name typed without an extension gets it, so that the
+    // preset shows up in Load; the overwrite question is about the file really written.
+    const auto file = PresetFiles::withPresetExtension (*chosen);
+
+    if (file.exists() && ! presetDialogs->confirmOverwrite (file))
+        return;
+
+    const auto result = PresetFiles::save (audioProcessor, file);
+
+    if (result.failed())
+        presetDialogs->showProblem (juce::translate ("Preset not saved"), result.getErrorMessage());
+}
+
+void PluginEditor::setTooltips()
+{
+    const std::pair<juce::SettableTooltipClient*, const char*> tips[] {
+        { gainIn, "Input gain, -40 to +24 dB" },
+        { gainOut, "Output gain, -40 to +24 dB" },
+        { rateSlider, "Hold each value for 1 to 200 samples" },
+        { qualitySlider, "Bit depth of the crusher, 1 to 24 bits" },
+        { dryWet, "Share of the crushed signal, 0 (dry) to 1 (wet)" },
+        { filterToggle, "Switches the filter on or off" },
+        { prePost, "Filter before (PRE) or after (POST) the crusher" },
+        { filterList, "Filter type: low-pass, high-pass or band-pass" },
+        { filterFrequency, "Cutoff of the filter, 50 Hz to 20 kHz" },
+        { filterQuality, "Resonance of the filter, 0.2 to 40" },
+        { lfoFreqFilter, "Speed of the LFO on the filter cutoff, 0.01 to 20 Hz" },
+        { lfoAmtFilter, "How far the LFO raises the filter cutoff, 0 to 20 kHz" },
+        { wf1List, "Waveform of the LFO on the filter cutoff" },
+        { lfoToggle1, "Locks the filter cutoff LFO to the host tempo" },
+        { syncList, "Length of one cycle of the filter cutoff LFO when locked, in notes" },
+        { lfoRateFreq, "Speed of the LFO on the hold length, 0.01 to 20 Hz" },
+        { lfoRateAmt, "How many samples the LFO adds to the hold length, 0 to 200" },
+        { wf2List, "Waveform of the LFO on the hold length" },
+        { lfoToggle2, "Locks the hold length LFO to the host tempo" },
+        { syncList2, "Length of one cycle of the hold length LFO when locked, in notes" },
+        { lfoQFreq, "Speed of the LFO on the bit depth, 0.01 to 20 Hz" },
+        { lfoQAmt, "How many bits the LFO adds to the bit depth, 0 to 24" },
+        { wf3List, "Waveform of the LFO on the bit depth" },
+        { lfoToggle3, "Locks the bit depth LFO to the host tempo" },
+        { syncList3, "Length of one cycle of the bit depth LFO when locked, in notes" },
+        { loadButton, "Load the settings from a preset file" },
+        { saveButton, "Save the settings as a preset file" },
+        { undoButton, "Undo the last change (Ctrl+Z)" },
+        { redoButton, "Redo the last undone change (Ctrl+Shift+Z or Ctrl+Y)" },
+    };
+
+    for (const auto& [control, tip] : tips)
+        control->setTooltip (juce::translate (tip));
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "editor/Meter.h"
 #include "editor/MyLookAndFeel.h"
+#include "editor/NativePresetDialogs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,6 +45,12 @@ public:
     /** Serves the Load, Save, Undo and Redo buttons. */
     void buttonClicked (juce::Button* button) override;
 
+    /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, one step each, as the buttons do. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** Replaces the dialogs of the preset buttons (the platform's by default). */
+    void setPresetDialogs (std::unique_ptr<PresetDialogs> dialogs);
+
 private:
     enum LookIndex
     {
@@ -76,6 +83,7 @@ private:
 
     void loadPreset();
     void savePreset();
+    void setTooltips();
 
     BitCrusherAudioProcessor& audioProcessor;
     juce::AudioProcessorValueTreeState& valueTreeState;
@@ -123,6 +131,10 @@ private:
     Meter* gainOutMeter = nullptr;
 
     juce::Image backgroundImage;
+
+    std::unique_ptr<PresetDialogs> presetDialogs { std::make_unique<NativePresetDialogs>() };
+    // A window of its own, not a child: the editor's children are its layout.
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -2,17 +2,46 @@
 
 #include "processor/BitCrusherAudioProcessor.h"
 
-void PresetFiles::load (BitCrusherAudioProcessor& processor, const juce::File& file)
+namespace
 {
-    juce::MemoryBlock blob;
-    file.loadFileAsData (blob);
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    processor.presetFolder = file.getParentDirectory();
+    juce::String quoted (const juce::File& file)
+    {
+        return "\"" + file.getFullPathName() + "\"";
+    }
 }
 
-bool PresetFiles::save (BitCrusherAudioProcessor& processor, const juce::File& file)
+juce::Result PresetFiles::load (BitCrusherAudioProcessor& processor, const juce::File& file)
 {
     processor.presetFolder = file.getParentDirectory();
+
+    juce::MemoryBlock blob;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (blob))
+        return juce::Result::fail (juce::translate ("FILE could not be read. Nothing was changed.").replace ("FILE", quoted (file)));
+
+    if (! BitCrusherAudioProcessor::isStateBlob (blob.getData(), (int) blob.getSize()))
+        return juce::Result::fail (juce::translate ("FILE is not a vozareZOZA preset. Nothing was changed.").replace ("FILE", quoted (file)));
+
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    return juce::Result::ok();
+}
+
+juce::Result PresetFiles::save (BitCrusherAudioProcessor& processor, const juce::File& file)
+{
+    processor.presetFolder = file.getParentDirectory();
+
+    const auto failure = [&file] (const juce::String& reason)
+    {
+        return juce::Result::fail (juce::translate ("FILE could not be saved: REASON. Any existing file was left as it was.")
+                                       .replace ("FILE", quoted (file))
+                                       .replace ("REASON", reason));
+    };
+
+    if (file.isDirectory())
+        return failure (juce::translate ("it is a folder"));
+
+    if (! file.getParentDirectory().isDirectory())
+        return failure (juce::translate ("the folder does not exist"));
 
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
@@ -23,15 +52,46 @@ bool PresetFiles::save (BitCrusherAudioProcessor& processor, const juce::File& f
     {
         juce::FileOutputStream stream (temporary.getFile(), 16384);
 
-        if (! stream.openedOk() || ! stream.write (blob.getData(), blob.getSize()))
-            return false;
+        if (! stream.openedOk())
+            return failure (stream.getStatus().getErrorMessage());
+
+        if (! stream.write (blob.getData(), blob.getSize()))
+            return failure (juce::translate ("the disk may be full"));
 
         stream.flush();
 
         if (! stream.getStatus().wasOk())
-            return false;
+            return failure (stream.getStatus().getErrorMessage());
     }
 
-    return temporary.getFile().getSize() == (juce::int64) blob.getSize()
-        && temporary.overwriteTargetFileWithTemporary();
+    if (temporary.getFile().getSize() != (juce::int64) blob.getSize())
+        return failure (juce::translate ("the disk may be full"));
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return failure (juce::translate ("the file could not be replaced"));
+
+    return juce::Result::ok();
+}
+
+juce::File PresetFiles::withPresetExtension (const juce::File& chosen)
+{
+    return chosen.getFileExtension().isEmpty() ? chosen.withFileExtension ("xml") : chosen;
+}
+
+juce::File PresetFiles::defaultFolder()
+{
+    return firstWritableFolder ({ juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory),
+                                  juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                  juce::File::getSpecialLocation (juce::File::userHomeDirectory) },
+                                [] (const juce::File& folder) { return folder.hasWriteAccess(); });
+}
+
+juce::File PresetFiles::firstWritableFolder (const juce::Array<juce::File>& candidates,
+                                             const std::function<bool (const juce::File&)>& isWritable)
+{
+    for (const auto& folder : candidates)
+        if (folder.isDirectory() && isWritable (folder))
+            return folder;
+
+    return candidates.isEmpty() ? juce::File() : candidates.getLast();
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/InputGuard.h"
 #include "editor/PluginEditor.h"
+#include "editor/PresetFiles.h"
 #include "processor/ParameterIDs.h"
 #include "processor/StateSanitiser.h"
 
@@ -34,7 +35,7 @@ namespace
 
 //==============================================================================
 BitCrusherAudioProcessor::BitCrusherAudioProcessor()
-    : presetFolder (juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory)),
+    : presetFolder (PresetFiles::defaultFolder()),
       parameters (*this, &undoManager, stateType, createParameterLayout())
 {
     using namespace ParameterIDs;
@@ -344,6 +345,15 @@ void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     StateSanitiser::sanitiseIncoming (*xml, parameters);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool BitCrusherAudioProcessor::isStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return false;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    return xml != nullptr && xml->hasTagName (stateType.toString());
 }
 
 void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)

@@ -89,6 +89,10 @@ public:
     /** Restores the parameter tree from a state blob; anything invalid is ignored. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Returns true for a blob that setStateInformation() accepts: the framework's binary
+        wrapper around XML whose root is the tree type (in any letter case). */
+    static bool isStateBlob (const void* data, int sizeInBytes);
+
     /** Records a change of "pre / post" or of an LFO amount; safe to call from any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
@@ -110,7 +114,8 @@ public:
     /** The spectrum of the output, fed by processBlock and shown by the editor. */
     AnalyserComponent analyser;
 
-    /** The folder where the preset dialogs open. */
+    /** The folder where the preset dialogs open: at first the shared documents folder, or
+        the user's own where that cannot be written to; then the folder of the last preset. */
     juce::File presetFolder;
 
     /** The undo history of the parameter tree. */

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+/**
+    Reads a value typed into a control's text box: a decimal number, optionally followed by
+    a "k" for thousands and a unit ("8 bit", "-6 dB", "1.2k", "440 Hz", "20 samples").
+    Anything else is not a value.
+*/
+class ValueTextParser
+{
+public:
+    /** The number in the text, or nothing when the text is not a number with a unit. */
+    static std::optional<double> parse (const juce::String& text);
+};

@@ -1,0 +1,304 @@
+// The editor as a user meets it: presets saved and loaded through the real button handler
+// (with the dialogs answered by the test), failures that are reported, typed values, keys
+// and tooltips.
+
+#include "editor/PluginEditor.h"
+#include "editor/PresetDialogs.h"
+#include "editor/PresetFiles.h"
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // Answers the preset dialogs as told and records what the editor asked and reported.
+    struct ScriptedDialogs : PresetDialogs
+    {
+        std::optional<juce::File> chooseFileToLoad (const juce::File& startFolder) override
+        {
+            loadStartedIn = startFolder;
+            return fileToLoad;
+        }
+
+        std::optional<juce::File> chooseFileToSave (const juce::File& startFolder) override
+        {
+            saveStartedIn = startFolder;
+            return fileToSave;
+        }
+
+        bool confirmOverwrite (const juce::File& file) override
+        {
+            overwriteAskedFor.push_back (file);
+            return allowOverwrite;
+        }
+
+        void showProblem (const juce::String& title, const juce::String& message) override
+        {
+            problems.push_back (title + ": " + message);
+        }
+
+        std::optional<juce::File> fileToLoad, fileToSave;
+        bool allowOverwrite = true;
+        juce::File loadStartedIn, saveStartedIn;
+        std::vector<juce::File> overwriteAskedFor;
+        std::vector<juce::String> problems;
+    };
+
+    void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (80); }
+
+    struct EditorUse : testing::Test
+    {
+        void SetUp() override
+        {
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vozarezoza-editor", "");
+            ASSERT_TRUE (folder.createDirectory().wasOk());
+            editor.reset (dynamic_cast<PluginEditor*> (fixture.processor->createEditorIfNeeded()));
+            auto scripted = std::make_unique<ScriptedDialogs>();
+            dialogs = scripted.get();
+            editor->setPresetDialogs (std::move (scripted));
+            fixture.processor->presetFolder = folder;
+            settle();
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            folder.deleteRecursively();
+        }
+
+        template <typename Type>
+        Type& child (const char* name)
+        {
+            for (auto* c : editor->getChildren())
+                if (c->getName() == name)
+                    return dynamic_cast<Type&> (*c);
+
+            throw std::runtime_error (name);
+        }
+
+        void click (const char* buttonName) { editor->buttonClicked (&child<juce::Button> (buttonName)); }
+
+        test::ProcessorFixture fixture;
+        std::unique_ptr<PluginEditor> editor;
+        ScriptedDialogs* dialogs = nullptr;
+        juce::File folder;
+    };
+}
+
+TEST_F (EditorUse, APresetSavedWithoutExtensionShowsUpInLoadAndRoundTrips)
+{
+    fixture.set ("bits", 5.0f);
+    fixture.set ("filter type", 2.0f);
+    dialogs->fileToSave = folder.getChildFile ("presetA");
+    click ("save button");
+
+    EXPECT_TRUE (dialogs->problems.empty());
+    EXPECT_EQ (dialogs->saveStartedIn, folder);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.xml").size(), 1);
+    EXPECT_TRUE (folder.getChildFile ("presetA.xml").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("presetA").exists());
+
+    // A name with an extension is kept as typed.
+    dialogs->fileToSave = folder.getChildFile ("bank.vzp");
+    click ("save button");
+    EXPECT_TRUE (folder.getChildFile ("bank.vzp").existsAsFile());
+
+    fixture.set ("bits", 20.0f);
+    fixture.set ("filter type", 0.0f);
+    dialogs->fileToLoad = folder.getChildFile ("presetA.xml");
+    click ("LOAD button");
+    EXPECT_TRUE (dialogs->problems.empty());
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 5.0f);
+    EXPECT_FLOAT_EQ (fixture.get ("filter type"), 2.0f);
+}
+
+TEST_F (EditorUse, TheOverwriteQuestionIsAboutTheFileWritten)
+{
+    const auto written = folder.getChildFile ("presetA.xml");
+    written.replaceWithText ("old");
+    dialogs->fileToSave = folder.getChildFile ("presetA");
+
+    dialogs->allowOverwrite = false;
+    click ("save button");
+    ASSERT_EQ (dialogs->overwriteAskedFor.size(), 1u);
+    EXPECT_EQ (dialogs->overwriteAskedFor[0], written);
+    EXPECT_EQ (written.loadFileAsString(), "old");
+
+    dialogs->allowOverwrite = true;
+    click ("save button");
+    EXPECT_EQ (dialogs->overwriteAskedFor.size(), 2u);
+    juce::MemoryBlock blob, saved;
+    fixture.processor->getStateInformation (blob);
+    written.loadFileAsData (saved);
+    EXPECT_EQ (saved, blob);
+
+    // No question for a new name.
+    dialogs->fileToSave = folder.getChildFile ("fresh");
+    click ("save button");
+    EXPECT_EQ (dialogs->overwriteAskedFor.size(), 2u);
+}
+
+TEST_F (EditorUse, ARefusedLoadIsReportedAndChangesNothing)
+{
+    juce::MemoryBlock blob;
+    fixture.processor->getStateInformation (blob);
+    folder.getChildFile ("text.xml").replaceWithText ("just some words");
+    folder.getChildFile ("cut.xml").replaceWithData (blob.getData(), blob.getSize() / 2);
+    folder.getChildFile ("plain.xml").replaceWithText (fixture.processor->parameters.copyState().toXmlString());
+
+    fixture.processor->parameters.getParameterAsValue ("Rate").setValue (12.0f);
+    settle();
+    ASSERT_TRUE (fixture.processor->undoManager.canUndo());
+    const auto rate = fixture.get ("Rate");
+
+    for (const auto* name : { "text.xml", "cut.xml", "plain.xml" })
+    {
+        dialogs->problems.clear();
+        dialogs->fileToLoad = folder.getChildFile (name);
+        click ("LOAD button");
+
+        ASSERT_EQ (dialogs->problems.size(), 1u) << name;
+        EXPECT_TRUE (dialogs->problems[0].contains (folder.getChildFile (name).getFullPathName())) << dialogs->problems[0];
+        EXPECT_TRUE (dialogs->problems[0].contains ("is not a vozareZOZA preset. Nothing was changed.")) << dialogs->problems[0];
+        EXPECT_FLOAT_EQ (fixture.get ("Rate"), rate) << name;
+        EXPECT_TRUE (fixture.processor->undoManager.canUndo()) << name;
+    }
+
+    // Cancelling says nothing.
+    dialogs->problems.clear();
+    dialogs->fileToLoad.reset();
+    click ("LOAD button");
+    EXPECT_TRUE (dialogs->problems.empty());
+}
+
+TEST_F (EditorUse, AFailedSaveIsReportedAndKeepsWhatWasThere)
+{
+    const auto notAFolder = folder.getChildFile ("afile");
+    notAFolder.replaceWithText ("x");
+    const auto folderTarget = folder.getChildFile ("dir.xml");
+    folderTarget.createDirectory();
+    folderTarget.getChildFile ("inside").replaceWithText ("y");
+
+    for (const auto& target : { notAFolder.getChildFile ("p.xml"), folderTarget })
+    {
+        dialogs->problems.clear();
+        dialogs->fileToSave = target;
+        click ("save button");
+
+        ASSERT_EQ (dialogs->problems.size(), 1u) << target.getFullPathName();
+        EXPECT_TRUE (dialogs->problems[0].startsWith ("Preset not saved")) << dialogs->problems[0];
+        EXPECT_TRUE (dialogs->problems[0].contains ("\"" + target.getFullPathName() + "\" could not be saved: ")) << dialogs->problems[0];
+    }
+
+    EXPECT_EQ (notAFolder.loadFileAsString(), "x");
+    EXPECT_EQ (folderTarget.getChildFile ("inside").loadFileAsString(), "y");
+}
+
+TEST (PresetFolders, TheDialogsStartWhereTheUserCanWrite)
+{
+    const juce::File shared ("/opt"), documents (juce::File::getSpecialLocation (juce::File::tempDirectory)), home ("/");
+    const auto unwritableShared = [&] (const juce::File& f) { return f != shared; };
+    const auto allWritable = [] (const juce::File&) { return true; };
+
+    EXPECT_EQ (PresetFiles::firstWritableFolder ({ shared, documents, home }, unwritableShared), documents);
+    EXPECT_EQ (PresetFiles::firstWritableFolder ({ shared, documents, home }, allWritable), shared);
+    EXPECT_EQ (PresetFiles::firstWritableFolder ({ shared, documents.getChildFile ("missing"), home }, unwritableShared), home);
+
+    const auto start = PresetFiles::defaultFolder();
+    EXPECT_TRUE (start.isDirectory());
+    EXPECT_TRUE (start.hasWriteAccess());
+}
+
+TEST_F (EditorUse, TypedTextThatIsNoNumberLeavesTheValueAlone)
+{
+    struct Case { const char* slider; const char* parameterID; const char* typed; float expected; };
+    const Case cases[] {
+        { "Quality slider", "bits", "abc", 8.0f },
+        { "Quality slider", "bits", "", 8.0f },
+        { "Quality slider", "bits", "nan", 8.0f },
+        { "Quality slider", "bits", "8 or so", 8.0f },
+        { "Quality slider", "bits", "12 bit", 12.0f },
+        { "Quality slider", "bits", " 6.5 ", 6.5f },
+        { "Gain IN", "Gain In", "-6 dB", -6.0f },
+        { "Gain IN", "Gain In", "louder", -6.0f },
+        { "Filter Frequency", "frequency", "1.2k", 1200.0f },
+        { "Filter Frequency", "frequency", "2.5 kHz", 2500.0f },
+        { "Filter Frequency", "frequency", "440Hz", 440.0f },
+        { "Rate Slider", "Rate", "20 samples", 20.0f },
+    };
+
+    fixture.set ("bits", 8.0f);
+    settle();
+
+    for (const auto& c : cases)
+    {
+        // Typing goes through the slider's own text box, as the user's does.
+        auto& slider = child<juce::Slider> (c.slider);
+        juce::Label* textBox = nullptr;
+        for (auto* part : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (part))
+                textBox = label;
+        ASSERT_NE (textBox, nullptr);
+
+        textBox->setText (c.typed, juce::sendNotificationSync);
+        settle();
+        EXPECT_FLOAT_EQ (fixture.get (c.parameterID), c.expected) << c.slider << " \"" << c.typed << "\"";
+    }
+}
+
+TEST_F (EditorUse, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoOneStepEach)
+{
+    auto& bits = child<juce::Slider> ("Quality slider");
+    auto change = [&] (double value)
+    {
+        bits.setValue (value, juce::sendNotificationSync);
+        settle();
+        fixture.processor->undoManager.beginNewTransaction();
+    };
+
+    change (10.0);
+    change (5.0);
+    ASSERT_FLOAT_EQ (fixture.get ("bits"), 5.0f);
+
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    auto press = [&] (juce::KeyPress key)
+    {
+        EXPECT_TRUE (editor->keyPressed (key));
+        settle();
+    };
+
+    press (juce::KeyPress ('z', ctrl, 0));
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 10.0f);
+    press (juce::KeyPress ('z', ctrl, 0));
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 24.0f);
+    press (juce::KeyPress ('z', ctrl | juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 10.0f);
+    press (juce::KeyPress ('y', ctrl, 0));
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 5.0f);
+
+    // Other keys are left to the rest of the window.
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', 0, 0)));
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('q', ctrl, 0)));
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 5.0f);
+}
+
+TEST_F (EditorUse, EveryControlHasATooltip)
+{
+    int controls = 0;
+
+    for (auto* c : editor->getChildren())
+    {
+        auto* tooltip = dynamic_cast<juce::SettableTooltipClient*> (c);
+
+        if (tooltip == nullptr || dynamic_cast<juce::Label*> (c) != nullptr || dynamic_cast<juce::GroupComponent*> (c) != nullptr)
+            continue;
+
+        ++controls;
+        EXPECT_TRUE (tooltip->getTooltip().isNotEmpty()) << c->getName();
+    }
+
+    EXPECT_EQ (controls, 29); // 14 sliders, 7 lists, 4 switches, 4 buttons
+    EXPECT_EQ (child<juce::Slider> ("Quality slider").getTooltip(), "Bit depth of the crusher, 1 to 24 bits");
+    EXPECT_EQ (child<juce::Slider> ("Rate Slider").getTooltip(), "Hold each value for 1 to 200 samples");
+    EXPECT_EQ (child<juce::Slider> ("Filter Frequency").getTooltip(), "Cutoff of the filter, 50 Hz to 20 kHz");
+}
