@@ -2,7 +2,7 @@
 # test. Hosting needs the framework compiled with other settings, so it gets a library of its
 # own; the test links nothing of the product and sees only the bundles.
 
-if(NOT VOZ_BUILD_PLUGIN OR VOZ_SANITIZER)
+if(NOT VOZ_BUILD_PLUGIN OR VOZ_SANITIZER STREQUAL "thread")
     return()
 endif()
 
@@ -18,13 +18,28 @@ voz_add_juce_library(vozarezoza_host_juce
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_DISPLAY_SPLASH_SCREEN=0)
 
-add_executable(plugin_host_test tests/host/PluginHostTest.cpp)
-target_link_libraries(plugin_host_test PRIVATE vozarezoza_host_juce GTest::gtest)
-voz_set_warnings(plugin_host_test)
-add_dependencies(plugin_host_test vozareZOZA_VST3 vozareZOZA_LV2)
-target_compile_definitions(plugin_host_test PRIVATE
-    VOZ_VST3_BINARY="$<TARGET_FILE:vozareZOZA_VST3>"
-    VOZ_LV2_BINARY="$<TARGET_FILE:vozareZOZA_LV2>"
-    VOZ_LV2_URI="https://vozarezoza.org/plugins/vozareZOZA")
-add_test(NAME plugin_host_test COMMAND plugin_host_test)
-set_tests_properties(plugin_host_test PROPERTIES LABELS host)
+function(voz_add_host_test name source)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE vozarezoza_host_juce GTest::gtest)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    voz_set_warnings(${name})
+    add_dependencies(${name} vozareZOZA_VST3 vozareZOZA_LV2)
+    target_compile_definitions(${name} PRIVATE
+        VOZ_VST3_BINARY="$<TARGET_FILE:vozareZOZA_VST3>"
+        VOZ_LV2_BINARY="$<TARGET_FILE:vozareZOZA_LV2>"
+        VOZ_LV2_URI="https://vozarezoza.org/plugins/vozareZOZA")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS host)
+endfunction()
+
+voz_add_host_test(plugin_host_test tests/host/PluginHostTest.cpp)
+
+# What strict plugin validators check, on both bundles.
+voz_add_host_test(plugin_validator tests/host/PluginValidatorTest.cpp)
+
+# Counting allocations replaces the allocator, which the address sanitizer replaces too.
+if(NOT VOZ_SANITIZER)
+    voz_add_host_test(plugin_allocation_test tests/host/PluginAllocationTest.cpp)
+    # Exported, so that the plugin's calls to the allocator reach the counting functions.
+    set_target_properties(plugin_allocation_test PROPERTIES ENABLE_EXPORTS ON)
+endif()

@@ -22,10 +22,16 @@ if(VOZ_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${VOZ_CCACHE}")
 endif()
 
+option(VOZ_BUILD_FUZZER "Build the libFuzzer targets (needs clang and VOZ_SANITIZER=address)" OFF)
+
 # Sanitizers must cover the framework too, so they are applied globally.
 if(VOZ_SANITIZER STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g)
     add_link_options(-fsanitize=address,undefined)
+    if(VOZ_BUILD_FUZZER)
+        # Coverage for the fuzzer everywhere; only the fuzzer itself links libFuzzer's main.
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    endif()
 elseif(VOZ_SANITIZER STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
     add_link_options(-fsanitize=thread)

@@ -35,3 +35,18 @@ target_link_libraries(vozareZOZA PUBLIC vozarezoza_core)
 foreach(format VST3 LV2)
     target_link_options(vozareZOZA_${format} PRIVATE -Wl,--exclude-libs,ALL)
 endforeach()
+
+# The framework's VST3 wrapper (7.0.5) copies a bus's channel mapping, and so allocates, in
+# every block it processes. It includes the header with that code by name, so a copy with
+# the mapping taken by reference, placed first on the include path of the VST3 target only,
+# takes its place there; nothing else of the framework changes.
+set(VOZ_FRAMEWORK_PATCHES ${CMAKE_BINARY_DIR}/framework-patches)
+file(READ ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/juce_VST3Common.h voz_vst3_common)
+string(REPLACE "const auto mapping = map[busIndex];" "const auto& mapping = map[busIndex];"
+       voz_vst3_common_patched "${voz_vst3_common}")
+if(voz_vst3_common_patched STREQUAL voz_vst3_common)
+    message(STATUS "The framework's VST3 wrapper needs no allocation patch")
+else()
+    file(WRITE ${VOZ_FRAMEWORK_PATCHES}/juce_audio_processors/format_types/juce_VST3Common.h "${voz_vst3_common_patched}")
+    target_include_directories(vozareZOZA_VST3 BEFORE PRIVATE ${VOZ_FRAMEWORK_PATCHES})
+endif()

@@ -324,13 +324,11 @@ void BitCrusherAudioProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void BitCrusherAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
+    StateSanitiser::sanitiseOutgoing (state, parameters);
 
     if (const auto xml = state.createXml())
-    {
-        StateSanitiser::sanitiseOutgoing (*xml, parameters);
         copyXmlToBinary (*xml, destData);
-    }
 }
 
 void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -85,13 +85,18 @@ void StateSanitiser::sanitiseIncoming (juce::XmlElement& state, juce::AudioProce
     }
 }
 
-void StateSanitiser::sanitiseOutgoing (juce::XmlElement& state, juce::AudioProcessorValueTreeState& parameters)
+void StateSanitiser::sanitiseOutgoing (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
 {
-    for (auto* element : state.getChildWithTagNameIterator (paramTag.toString()))
+    for (auto child : state)
     {
-        auto* parameter = parameters.getParameter (element->getStringAttribute (idAttribute));
+        auto* parameter = parameters.getParameter (child.getProperty (idAttribute).toString());
+        const auto& value = child.getProperty (valueAttribute);
 
-        if (parameter != nullptr && ! parseFiniteNumber (element->getStringAttribute (valueAttribute)))
-            element->setAttribute (valueAttribute, defaultOf (*parameter));
+        // Numbers are checked as numbers: their text would be made from the non-finite value.
+        const auto finite = value.isDouble() || value.isInt() || value.isInt64() ? std::isfinite ((double) value)
+                                                                                  : parseFiniteNumber (value.toString()).has_value();
+
+        if (parameter != nullptr && ! finite)
+            child.setProperty (valueAttribute, defaultOf (*parameter), nullptr);
     }
 }

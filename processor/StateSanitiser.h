@@ -21,9 +21,10 @@ public:
     /** Cleans the children of a state tree's XML in place, against the tree's parameters. */
     static void sanitiseIncoming (juce::XmlElement& state, juce::AudioProcessorValueTreeState& parameters);
 
-    /** Replaces any value that is not a finite number in a tree about to be saved by the
-        parameter's default. */
-    static void sanitiseOutgoing (juce::XmlElement& state, juce::AudioProcessorValueTreeState& parameters);
+    /** Replaces any value that is not a finite number in a copy of the tree about to be
+        saved by the parameter's default (a host may have set a parameter to NaN). Runs on
+        the tree, before it becomes text. */
+    static void sanitiseOutgoing (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters);
 
     /** Reads a whole text as a finite decimal number; nothing for anything else. */
     static std::optional<double> parseFiniteNumber (const juce::String& text);

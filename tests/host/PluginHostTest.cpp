@@ -6,49 +6,10 @@
 
 #include <cmath>
 
+#include "host/PluginLoaders.h"
+
 namespace
 {
-    struct Format
-    {
-        const char* name;
-        bool parametersInHostOrder;
-        std::function<std::unique_ptr<juce::AudioPluginInstance> (juce::String&)> load;
-    };
-
-    std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error)
-    {
-        // The binary sits in <bundle>.vst3/Contents/x86_64-linux/.
-        const auto bundle = juce::File (VOZ_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-
-        if (found.isEmpty())
-        {
-            error = "no plugin found in " + bundle.getFullPathName();
-            return {};
-        }
-
-        return format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::String& error)
-    {
-        const auto bundle = juce::File (VOZ_LV2_BINARY).getParentDirectory();
-        juce::LV2PluginFormat format;
-        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, VOZ_LV2_URI);
-
-        if (found.isEmpty())
-        {
-            error = "no plugin " VOZ_LV2_URI " in " + bundle.getFullPathName();
-            return {};
-        }
-
-        return format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    }
-
     juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name)
     {
         for (auto* p : processor.getParameters())
@@ -81,12 +42,12 @@ namespace
     }
 }
 
-class PluginHost : public testing::TestWithParam<Format> {};
+class PluginHost : public testing::TestWithParam<test::Format> {};
 
 TEST_P (PluginHost, LoadsRunsAndKeepsItsState)
 {
     juce::String error;
-    auto plugin = GetParam().load (error);
+    auto plugin = GetParam().load (error, 48000.0, 512);
     ASSERT_NE (plugin, nullptr) << error;
 
     EXPECT_EQ (plugin->getName(), "vozareZOZA");
@@ -133,7 +94,7 @@ TEST_P (PluginHost, LoadsRunsAndKeepsItsState)
     EXPECT_GT (state.getSize(), 100u);
     plugin->releaseResources();
 
-    auto second = GetParam().load (error);
+    auto second = GetParam().load (error, 48000.0, 512);
     ASSERT_NE (second, nullptr) << error;
     second->setStateInformation (state.getData(), (int) state.getSize());
     second->enableAllBuses();
@@ -150,8 +111,8 @@ TEST_P (PluginHost, LoadsRunsAndKeepsItsState)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost,
-                          testing::Values (Format { "VST3", true, loadVst3 }, Format { "LV2", false, loadLv2 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          testing::ValuesIn (test::formats()),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 int main (int argc, char** argv)
 {

@@ -1,0 +1,59 @@
+#pragma once
+
+// The built VST3 and LV2 bundles, loaded through the framework's own plugin hosting exactly
+// as a host finds and opens them.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace test
+{
+    struct Format
+    {
+        const char* name;
+        bool parametersInHostOrder;
+        std::function<std::unique_ptr<juce::AudioPluginInstance> (juce::String&, double, int)> load;
+    };
+
+    inline std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error, double sampleRate = 48000.0, int blockSize = 512)
+    {
+        // The binary sits in <bundle>.vst3/Contents/x86_64-linux/.
+        const auto bundle = juce::File (VOZ_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle.getFullPathName());
+
+        if (found.isEmpty())
+        {
+            error = "no plugin found in " + bundle.getFullPathName();
+            return {};
+        }
+
+        return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    }
+
+    inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::String& error, double sampleRate = 48000.0, int blockSize = 512)
+    {
+        const auto bundle = juce::File (VOZ_LV2_BINARY).getParentDirectory();
+        juce::LV2PluginFormat format;
+        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, VOZ_LV2_URI);
+
+        if (found.isEmpty())
+        {
+            error = "no plugin " VOZ_LV2_URI " in " + bundle.getFullPathName();
+            return {};
+        }
+
+        return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    }
+
+    /** The two formats under test. */
+    inline const std::vector<Format>& formats()
+    {
+        static const std::vector<Format> all { { "VST3", true, loadVst3 }, { "LV2", false, loadLv2 } };
+        return all;
+    }
+}

@@ -1,0 +1,396 @@
+// A validator for the built VST3 and LV2 bundles, loaded through the framework's own
+// hosting: what strict plugin validators check, run on both formats. Every failure names
+// the check, the format, and the sample rate and block size where they matter.
+
+#include "host/PluginLoaders.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+
+namespace
+{
+    using Plugin = std::unique_ptr<juce::AudioPluginInstance>;
+
+    Plugin load (const test::Format& format, double sampleRate = 48000.0, int blockSize = 512)
+    {
+        juce::String error;
+        auto plugin = format.load (error, sampleRate, blockSize);
+        EXPECT_NE (plugin, nullptr) << format.name << ": " << error;
+
+        if (plugin != nullptr)
+            plugin->enableAllBuses();
+
+        return plugin;
+    }
+
+    juce::String where (const test::Format& format, double sampleRate, int blockSize)
+    {
+        return juce::String (format.name) + " at " + juce::String (sampleRate) + " Hz, block " + juce::String (blockSize);
+    }
+
+    /** Counts samples that are NaN, infinite or denormal. */
+    int countBadSamples (const juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        int bad = 0;
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto kind = std::fpclassify (buffer.getSample (c, i));
+                bad += (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL) ? 1 : 0;
+            }
+
+        return bad;
+    }
+
+    void fillNoise (juce::AudioBuffer<float>& buffer, int numSamples, juce::Random& random)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 1.6f - 0.8f);
+    }
+
+    class Validator : public testing::TestWithParam<test::Format>
+    {
+    protected:
+        const test::Format& format() const { return GetParam(); }
+    };
+}
+
+TEST_P (Validator, OpensAndClosesColdAndWarm)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto plugin = load (format());
+        ASSERT_NE (plugin, nullptr) << "open, round " << round;
+
+        // Two instances side by side share nothing.
+        auto other = load (format());
+        ASSERT_NE (other, nullptr) << "second instance, round " << round;
+
+        plugin->prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+        plugin->releaseResources();
+    }
+}
+
+TEST_P (Validator, EveryParameterDescribesItselfAndItsTextReadsBack)
+{
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    const auto& parameters = plugin->getParameters();
+    ASSERT_GE (parameters.size(), 25);
+
+    for (auto* parameter : parameters)
+    {
+        const auto name = parameter->getName (1024);
+        SCOPED_TRACE (std::string ("parameters: ") + format().name + ", \"" + name.toStdString() + "\"");
+
+        EXPECT_TRUE (name.isNotEmpty());
+        const auto defaultValue = parameter->getDefaultValue();
+        EXPECT_GE (defaultValue, 0.0f);
+        EXPECT_LE (defaultValue, 1.0f);
+        EXPECT_FALSE (parameter->isMetaParameter() && name.isEmpty());
+
+        // The framework's LV2 hosting shows its bypass switch (the plugin's lv2:enabled port,
+        // inverted) with the texts of the port, not of the inverted value, so text and value
+        // disagree there. Checked another way: the switch holds both of its values.
+        if (juce::String (format().name) == "LV2" && name == "Bypass")
+        {
+            for (const auto value : { 0.0f, 1.0f })
+            {
+                parameter->setValueNotifyingHost (value);
+                EXPECT_EQ (parameter->getValue(), value);
+            }
+
+            EXPECT_NE (parameter->getText (0.0f, 1024), parameter->getText (1.0f, 1024));
+            continue;
+        }
+
+        // The value shown for a setting reads back as the same setting.
+        for (const auto value : { 0.0f, 0.13f, 0.5f, 0.77f, 1.0f, defaultValue })
+        {
+            const auto text = parameter->getText (value, 1024);
+            EXPECT_TRUE (text.isNotEmpty()) << value;
+            const auto readBack = parameter->getValueForText (text);
+            EXPECT_GE (readBack, 0.0f) << text;
+            EXPECT_LE (readBack, 1.0f) << text;
+            EXPECT_EQ (parameter->getText (readBack, 1024), text) << "value " << value;
+        }
+    }
+}
+
+TEST_P (Validator, RunsAtEveryRateAndBlockSizeWithoutBadSamples)
+{
+    const double rates[] { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+    const int blockSizes[] { 1, 7, 64, 512, 4096, 8192 };
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+
+    for (const auto rate : rates)
+    {
+        for (const auto blockSize : blockSizes)
+        {
+            const auto context = "audio: " + where (format(), rate, blockSize);
+            plugin->prepareToPlay (rate, blockSize);
+
+            // A tenth of a second of noise in blocks of the announced size, blocks of varying
+            // size, and (where the host allows it) blocks longer than announced.
+            juce::AudioBuffer<float> buffer (2, 2 * blockSize + 3);
+            const auto noiseSamples = (int) (0.1 * rate);
+
+            for (int done = 0, pass = 0; done < noiseSamples; ++pass)
+            {
+                const auto length = pass % 3 == 0 ? blockSize : 1 + random.nextInt (blockSize);
+                buffer.setSize (2, length, false, false, true);
+                fillNoise (buffer, length, random);
+                plugin->processBlock (buffer, midi);
+                ASSERT_EQ (countBadSamples (buffer, length), 0) << context << ", pass " << pass;
+                done += length;
+            }
+
+            // Silence in: once the glides are over, exact silence out.
+            const auto silentSamples = (int) (0.15 * rate);
+
+            for (int done = 0; done < silentSamples; done += blockSize)
+            {
+                const auto length = juce::jmin (blockSize, silentSamples - done);
+                buffer.setSize (2, length, false, false, true);
+                buffer.clear();
+                plugin->processBlock (buffer, midi);
+                ASSERT_EQ (countBadSamples (buffer, length), 0) << context;
+
+                if (done > (int) (0.06 * rate))
+                {
+                    ASSERT_EQ (buffer.getMagnitude (0, length), 0.0f) << context << ": silence in, sound out at sample " << done;
+                }
+            }
+
+            plugin->releaseResources();
+        }
+    }
+}
+
+TEST_P (Validator, AutomationEvery32SamplesForAWholeFile)
+{
+    auto plugin = load (format(), 44100.0, 32);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 32);
+    const auto& parameters = plugin->getParameters();
+    juce::AudioBuffer<float> buffer (2, 32);
+    juce::MidiBuffer midi;
+    juce::Random random (11);
+
+    // Five seconds, every parameter of a random selection moved before every block.
+    for (int block = 0; block < 5 * 44100 / 32; ++block)
+    {
+        for (int k = 0; k < 3; ++k)
+            parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+
+        fillNoise (buffer, 32, random);
+        plugin->processBlock (buffer, midi);
+        ASSERT_EQ (countBadSamples (buffer, 32), 0) << "automation: " << where (format(), 44100.0, 32) << ", block " << block;
+    }
+}
+
+TEST_P (Validator, ParametersChangeFromTheMessageThreadWhileAudioRuns)
+{
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> badSamples { 0 }, blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (5);
+
+        while (running)
+        {
+            fillNoise (buffer, 256, random);
+            plugin->processBlock (buffer, midi);
+            badSamples += countBadSamples (buffer, 256);
+            ++blocks;
+        }
+    });
+
+    juce::Random random (9);
+    const auto& parameters = plugin->getParameters();
+
+    for (int change = 0; change < 3000; ++change)
+    {
+        parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+
+        if (change % 100 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (badSamples.load(), 0) << "concurrent changes: " << format().name;
+}
+
+TEST_P (Validator, StateRestoresEveryValueAndSavesTheSameBytes)
+{
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const auto& parameters = plugin->getParameters();
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (13);
+
+    // The framework's LV2 client reports values to its host from the audio run: process a
+    // few blocks after every change before reading values back.
+    auto run = [&]
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+        }
+    };
+
+    auto randomise = [&]
+    {
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        run();
+    };
+
+    auto restore = [&] (const juce::MemoryBlock& state)
+    {
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        run();
+    };
+
+    // The framework's hosting keeps, for a parameter that a restore does not change, the
+    // last value the host sent (VST3) or wrote to the port (LV2), off the parameter's steps.
+    // So the values are compared as the plugin itself shows them: its text for the host's
+    // value, which names the setting the plugin holds.
+    auto values = [&]
+    {
+        std::vector<juce::String> result;
+        for (auto* parameter : parameters)
+            result.push_back (parameter->getText (parameter->getValue(), 1024));
+        return result;
+    };
+
+    // A random patch, saved and restored once so that every value sits where the plugin
+    // keeps it (on its steps); then scrambled and restored again.
+    randomise();
+    juce::MemoryBlock first;
+    plugin->getStateInformation (first);
+    restore (first);
+    const auto saved = values();
+
+    randomise();
+    restore (first);
+    const auto restored = values();
+
+    ASSERT_EQ (restored.size(), saved.size());
+
+    // The framework's LV2 client never reports restored values to its host: the host's
+    // ports keep what the host last wrote. A fault of that client (a native LV2 build
+    // replaces it); the saved bytes below still show that the plugin restored everything.
+    if (juce::String (format().name) != "LV2")
+    {
+        for (size_t i = 0; i < saved.size(); ++i)
+            EXPECT_EQ (restored[i], saved[i]) << "state: " << format().name << ", parameter " << i;
+    }
+
+    juce::MemoryBlock second;
+    plugin->getStateInformation (second);
+    EXPECT_EQ (second, first) << "state: " << format().name << ", the restored state is saved differently";
+}
+
+TEST_P (Validator, EditorOpensAndClosesWhileAudioRuns)
+{
+    // The framework's LV2 hosting cannot embed an X11 editor here: without a display it
+    // crashes, under Xvfb the X server refuses its embedding (BadAtom) and Xlib ends the
+    // program. The LV2 editor is the same editor as the VST3's, opened here, and the editor
+    // tests open and close it fifty times in-process.
+    if (juce::String (format().name) == "LV2")
+        GTEST_SKIP() << "editor: LV2 editors cannot be hosted by the framework without a full X session";
+
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> badSamples { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (5);
+
+        while (running)
+        {
+            fillNoise (buffer, 256, random);
+            plugin->processBlock (buffer, midi);
+            badSamples += countBadSamples (buffer, 256);
+        }
+    });
+
+    for (int round = 0; round < 5; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        EXPECT_NE (editor, nullptr) << "editor: " << format().name << ", round " << round;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_EQ (badSamples.load(), 0) << "editor: " << format().name;
+}
+
+TEST_P (Validator, SurvivesReleaseAndPrepareCycles)
+{
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    juce::MidiBuffer midi;
+    juce::Random random (17);
+    const std::pair<double, int> settings[] { { 44100.0, 512 }, { 96000.0, 64 }, { 48000.0, 4096 }, { 22050.0, 7 }, { 44100.0, 512 } };
+
+    for (const auto& [rate, blockSize] : settings)
+    {
+        plugin->prepareToPlay (rate, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int block = 0; block < 20; ++block)
+        {
+            fillNoise (buffer, blockSize, random);
+            plugin->processBlock (buffer, midi);
+            ASSERT_EQ (countBadSamples (buffer, blockSize), 0) << "release and prepare: " << where (format(), rate, blockSize);
+        }
+
+        plugin->releaseResources();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, Validator, testing::ValuesIn (test::formats()),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
