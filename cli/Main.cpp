@@ -118,9 +118,7 @@ namespace
             if (! file.existsAsFile() || ! file.loadFileAsData (preset))
                 return fail (ioError, "cannot read preset \"" + file.getFullPathName() + "\"");
 
-            const auto xml = juce::AudioProcessor::getXmlFromBinary (preset.getData(), (int) preset.getSize());
-
-            if (xml == nullptr || ! xml->hasTagName (reference.parameters.state.getType()))
+            if (! BitCrusherAudioProcessor::isStateBlob (preset.getData(), (int) preset.getSize()))
                 return fail (ioError, "preset \"" + file.getFullPathName() + "\" is not a vozareZOZA state blob");
         }
 

@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-    # toolchain
-    build-essential cmake pkg-config ccache
+    # toolchain; clang and its runtimes for the sanitizer and fuzzer builds
+    build-essential cmake pkg-config ccache clang libclang-rt-14-dev
     # the framework and the libraries its modules link
     juce-modules-source lv2-dev
     libasound2-dev libjack-jackd2-dev

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. the default build (app, plugins, tests, benchmarks) and its whole ctest suite;
-#   2. a ThreadSanitizer build of the concurrency tests (ctest label "tsan").
+#   2. a ThreadSanitizer build of the concurrency tests (ctest label "tsan");
+#   3. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the engine,
+#      command-line and plugin-validator tests, and a bounded run of the fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +19,4 @@ cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
 bash scripts/tsan.sh
+bash scripts/asan.sh
