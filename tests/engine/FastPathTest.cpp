@@ -64,15 +64,6 @@ namespace
         fixture.processor->setPlayHead (nullptr);
         return signal;
     }
-
-    bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return true;
-    }
 }
 
 TEST (FastPaths, MatchThePlainLoopsBitForBit)
@@ -118,7 +109,7 @@ TEST (FastPaths, MatchThePlainLoopsBitForBit)
             test::FixedPlayHead fastHead (133.0, 0.0, setting.playing), plainHead (133.0, 0.0, setting.playing);
             const auto fast = render (scenario, true, setting.sampleRate, setting.blockSize, &fastHead);
             const auto plain = render (scenario, false, setting.sampleRate, setting.blockSize, &plainHead);
-            EXPECT_TRUE (bitIdentical (fast, plain)) << scenario.name << " at " << setting.sampleRate << " Hz, block "
+            EXPECT_TRUE (test::bitIdentical (fast, plain)) << scenario.name << " at " << setting.sampleRate << " Hz, block "
                                                      << setting.blockSize << (setting.playing ? ", playing" : "");
         }
     }

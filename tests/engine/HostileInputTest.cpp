@@ -59,15 +59,6 @@ namespace
 
         return count;
     }
-
-    bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return true;
-    }
 }
 
 TEST (HostileAudio, NonFiniteSamplesCountAsSilenceAndNeverStick)
@@ -98,7 +89,7 @@ TEST (HostileAudio, NonFiniteSamplesCountAsSilenceAndNeverStick)
             EXPECT_EQ (countNonFinite (out), 0) << bad;
             // The same as the bad samples replaced by silence, bit for bit: nothing of them
             // stays behind in the filter, the held samples or the smoothers.
-            EXPECT_TRUE (bitIdentical (out, render (withGain, silenced))) << bad;
+            EXPECT_TRUE (test::bitIdentical (out, render (withGain, silenced))) << bad;
         }
     }
 }

@@ -54,6 +54,43 @@ namespace
                 buffer.setSample (c, i, random.nextFloat() * 1.6f - 0.8f);
     }
 
+    /** An audio thread that processes noise in 256-sample blocks until stopped, counting
+        the blocks and the bad samples that come out. */
+    struct BackgroundAudio
+    {
+        explicit BackgroundAudio (juce::AudioPluginInstance& plugin)
+            : thread ([this, &plugin]
+              {
+                  juce::AudioBuffer<float> buffer (2, 256);
+                  juce::MidiBuffer midi;
+                  juce::Random random (5);
+
+                  while (running)
+                  {
+                      fillNoise (buffer, 256, random);
+                      plugin.processBlock (buffer, midi);
+                      badSamples += countBadSamples (buffer, 256);
+                      ++blocks;
+                  }
+              })
+        {
+        }
+
+        ~BackgroundAudio() { stop(); }
+
+        void stop()
+        {
+            running = false;
+
+            if (thread.joinable())
+                thread.join();
+        }
+
+        std::atomic<bool> running { true };
+        std::atomic<int> badSamples { 0 }, blocks { 0 };
+        std::thread thread;
+    };
+
     class Validator : public testing::TestWithParam<test::Format>
     {
     protected:
@@ -208,23 +245,7 @@ TEST_P (Validator, ParametersChangeFromTheMessageThreadWhileAudioRuns)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> badSamples { 0 }, blocks { 0 };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (5);
-
-        while (running)
-        {
-            fillNoise (buffer, 256, random);
-            plugin->processBlock (buffer, midi);
-            badSamples += countBadSamples (buffer, 256);
-            ++blocks;
-        }
-    });
+    BackgroundAudio audio (*plugin);
 
     juce::Random random (9);
     const auto& parameters = plugin->getParameters();
@@ -237,10 +258,9 @@ TEST_P (Validator, ParametersChangeFromTheMessageThreadWhileAudioRuns)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     }
 
-    running = false;
-    audio.join();
-    EXPECT_GT (blocks.load(), 0);
-    EXPECT_EQ (badSamples.load(), 0) << "concurrent changes: " << format().name;
+    audio.stop();
+    EXPECT_GT (audio.blocks.load(), 0);
+    EXPECT_EQ (audio.badSamples.load(), 0) << "concurrent changes: " << format().name;
 }
 
 TEST_P (Validator, StateRestoresEveryValueAndSavesTheSameBytes)
@@ -331,22 +351,7 @@ TEST_P (Validator, EditorOpensAndClosesWhileAudioRuns)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> badSamples { 0 };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (5);
-
-        while (running)
-        {
-            fillNoise (buffer, 256, random);
-            plugin->processBlock (buffer, midi);
-            badSamples += countBadSamples (buffer, 256);
-        }
-    });
+    BackgroundAudio audio (*plugin);
 
     for (int round = 0; round < 5; ++round)
     {
@@ -356,9 +361,8 @@ TEST_P (Validator, EditorOpensAndClosesWhileAudioRuns)
 
     }
 
-    running = false;
-    audio.join();
-    EXPECT_EQ (badSamples.load(), 0) << "editor: " << format().name;
+    audio.stop();
+    EXPECT_EQ (audio.badSamples.load(), 0) << "editor: " << format().name;
 }
 
 TEST_P (Validator, SurvivesReleaseAndPrepareCycles)

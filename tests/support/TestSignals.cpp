@@ -1,5 +1,7 @@
 #include "support/TestSignals.h"
 
+#include <cstring>
+
 #include <cmath>
 
 namespace test
@@ -28,6 +30,18 @@ namespace test
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, numSamples);
 
         return buffer;
+    }
+
+    bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+
+        return true;
     }
 
     float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

@@ -15,6 +15,9 @@ namespace test
     /** A buffer filled with a constant on every channel. */
     juce::AudioBuffer<float> makeConstant (float value, int numSamples, int numChannels = 2);
 
+    /** True when two equally sized buffers hold the same bits in every sample. */
+    bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
     /** Largest absolute difference between two equally sized buffers. */
     float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
