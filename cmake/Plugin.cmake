@@ -34,6 +34,12 @@ target_link_libraries(vozareZOZA PUBLIC vozarezoza_core)
 # never mix up symbols from the libraries compiled into them.
 foreach(format VST3 LV2)
     target_link_options(vozareZOZA_${format} PRIVATE -Wl,--exclude-libs,ALL)
+
+    # In a sanitizer build the sanitizer's runtime lives in the host program that loads the
+    # plugin, so the plugin may (and must) leave those symbols open.
+    if(VOZ_SANITIZER)
+        target_link_options(vozareZOZA_${format} PRIVATE -Wl,-z,undefs)
+    endif()
 endforeach()
 
 # The framework's VST3 wrapper (7.0.5) copies a bus's channel mapping, and so allocates, in

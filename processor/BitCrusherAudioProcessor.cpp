@@ -336,7 +336,7 @@ void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlob (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
@@ -345,12 +345,26 @@ void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeIn
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
+std::unique_ptr<juce::XmlElement> BitCrusherAudioProcessor::parseStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    // The framework's XML parser reads past the end of text that is not valid UTF-8 (a
+    // multi-byte sequence cut short by the end of the text). No state of ours holds such
+    // bytes, so they never reach the parser.
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto textLength = juce::jmin (sizeInBytes - 8, storedLength);
+
+    if (textLength <= 0 || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, textLength))
+        return {};
+
+    return getXmlFromBinary (data, sizeInBytes);
+}
+
 bool BitCrusherAudioProcessor::isStateBlob (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return false;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlob (data, sizeInBytes);
     return xml != nullptr && xml->hasTagName (stateType.toString());
 }
 

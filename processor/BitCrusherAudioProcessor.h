@@ -8,6 +8,7 @@
 #include "editor/AnalyserComponent.h"
 #include "dsp/PendingValue.h"
 #include "processor/DryWetter.h"
+#include "processor/NonFiniteParameterGuard.h"
 #include "processor/SmoothedGainInOut.h"
 
 #include <array>
@@ -93,6 +94,10 @@ public:
         wrapper around XML whose root is the tree type (in any letter case). */
     static bool isStateBlob (const void* data, int sizeInBytes);
 
+    /** Decodes the XML of a state blob as the framework does, but refuses text that is not
+        valid UTF-8, which the framework's parser would read past the end of. */
+    static std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
+
     /** Records a change of "pre / post" or of an LFO amount; safe to call from any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
@@ -125,6 +130,9 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    // Declared after the parameters it watches, so it is made after and destroyed before them.
+    NonFiniteParameterGuard nonFiniteGuard { *this };
+
     /** The host's tempo and transport, as far as this effect uses them. */
     struct Transport
     {

@@ -70,18 +70,21 @@ void StateSanitiser::sanitiseIncoming (juce::XmlElement& state, juce::AudioProce
             continue;
         }
 
-        const auto written = parseFiniteNumber (element->getStringAttribute (valueAttribute));
+        // A PARAM holds its identifier and its value, nothing else: other attributes, a
+        // second "value" (the tree would take the last one) and children are dropped.
+        const auto text = element->getStringAttribute (valueAttribute);
+        element->removeAllAttributes();
+        element->deleteAllChildElements();
+        element->setAttribute (idAttribute, id);
+
+        const auto written = parseFiniteNumber (text);
 
         if (! written)
-        {
             element->setAttribute (valueAttribute, currentOrDefault (parameters, *parameter));
-            continue;
-        }
-
-        const auto limited = limitToParameter (*parameter, *written);
-
-        if (limited != *written)
+        else if (const auto limited = limitToParameter (*parameter, *written); limited != *written)
             element->setAttribute (valueAttribute, limited);
+        else
+            element->setAttribute (valueAttribute, text);
     }
 }
 

@@ -8,7 +8,8 @@
     the sound and is never written back.
 
     On the way in, for every PARAM element:
-    - an unknown identifier, or an element of another kind, is dropped;
+    - an unknown identifier, or an element of another kind, is dropped, and so is anything
+      in a PARAM besides its identifier and one value;
     - of several PARAMs with the same identifier the last one counts;
     - a value that is not a finite number (missing, "nan", "inf", "abc") is replaced by the
       parameter's current value;

@@ -167,6 +167,9 @@ TEST (HostileState, BrokenValuesKeepTheCurrentSettingAndOthersAreLimited)
         // Unknown and foreign elements are dropped; a parameter missing from a blob gets its default.
         { R"(<PARAM id="colour" value="3"/><OTHER id="bits" value="3"/>)", "bits", 24.0f },
         { R"(<PARAM id="bits" value=" 6.5 "/>)", "bits", 6.5f },
+        { R"(<PARAM id="bits" value="5" value="abc"/>)", "bits", 5.0f },
+        { R"(<PARAM id="bits" value="abc" value="5"/>)", "bits", 8.0f },
+        { R"(<PARAM id="bits" value="5" extra="1"><PARAM id="drywet" value="nan"/></PARAM>)", "bits", 5.0f },
     };
 
     for (const auto& c : cases)
@@ -225,7 +228,13 @@ TEST (HostileState, NonFiniteAutomationIsIgnored)
     fixture.prepare();
 
     for (const auto* id : { "drywet", "quality", "Gain In", "Gain Out", "bits", "Rate", "frequency", "amount1", "rate2" })
-        fixture.processor->parameters.getParameter (id)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    {
+        auto* parameter = fixture.processor->parameters.getParameter (id);
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        // Put back to its default at once, so nothing holds the NaN.
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << id;
+        EXPECT_TRUE (std::isfinite (fixture.get (id))) << id;
+    }
 
     fixture.set ("filter_active", 1.0f);
     auto block = test::makeSine (440.0, fixture.sampleRate, fixture.blockSize, 2, 0.5f);

@@ -64,15 +64,20 @@ namespace
         const auto first = stateOf (processor);
         processor.setStateInformation (first.getData(), (int) first.getSize());
 
-        if (stateOf (processor) != first)
+        if (const auto second = stateOf (processor); second != first)
+        {
+            std::fprintf (stderr, "first:  %s\nsecond: %s\n", juce::AudioProcessor::getXmlFromBinary (first.getData(), (int) first.getSize())->toString().toRawUTF8(),
+                          juce::AudioProcessor::getXmlFromBinary (second.getData(), (int) second.getSize())->toString().toRawUTF8());
             fail ("getState -> setState -> getState changed the state");
+        }
     }
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The parameter tree needs a message manager; it lives as long as the process.
-    static juce::ScopedJuceInitialiser_GUI framework;
+    // The parameter tree needs a message manager. It lives as long as the process and is
+    // never shut down: at exit the framework's own statics are already gone.
+    juce::initialiseJuce_GUI();
     return 0;
 }
 
