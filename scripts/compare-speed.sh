@@ -51,7 +51,7 @@ full=(--seed 7 --set bits=8 --set Rate=8 --set filter_active=1 --set "filter typ
 quote() { printf '%q ' "$@"; }
 
 echo "== whole process, 60 s stereo 48 kHz float WAV"
-hyperfine -N -w 2 -r 15 --prepare "rm -f $work/o.wav" \
+hyperfine -N -w 2 -r 21 --export-json "$work/renders.json" --prepare "rm -f $work/o.wav" \
     -n "default, before" "$(quote "$old" --quiet "$work/long.wav" "$work/o.wav")" \
     -n "default, now" "$(quote "$new" --quiet "$work/long.wav" "$work/o.wav")" \
     -n "crushed, before" "$(quote "$old" --quiet --set bits=8 --set Rate=4 "$work/long.wav" "$work/o.wav")" \
@@ -61,3 +61,13 @@ hyperfine -N -w 2 -r 15 --prepare "rm -f $work/o.wav" \
     -n "ffmpeg acrusher 8 bits, 4 samples" "ffmpeg -loglevel error -y -i $work/long.wav -af acrusher=bits=8:samples=4 -c:a pcm_f32le $work/o.wav" \
     -n "lv2file Calf Crusher 8 bits, 4 samples" "lv2file -i $work/long.wav -o $work/o.wav -p bits:8 -p samples:4 --ignore-clipping http://calf.sourceforge.net/plugins/Crusher" \
     -n "sox copy (I/O floor)" "sox $work/long.wav $work/o.wav"
+
+echo "== median ratios (before / now, peers / crushed now)"
+python3 - "$work/renders.json" <<'PY'
+import json, sys
+runs = { r["command"]: r["median"] for r in json.load (open (sys.argv[1]))["results"] }
+for patch in ("default", "crushed", "full"):
+    print (f"{patch:8s} {runs[patch + ', before'] / runs[patch + ', now']:.2f}x faster than before")
+for peer in ("ffmpeg acrusher 8 bits, 4 samples", "lv2file Calf Crusher 8 bits, 4 samples"):
+    print (f"crushed  {runs[peer] / runs['crushed, now']:.2f}x faster than {peer}")
+PY
