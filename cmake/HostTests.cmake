@@ -2,7 +2,7 @@
 # test. Hosting needs the framework compiled with other settings, so it gets a library of its
 # own; the test links nothing of the product and sees only the bundles.
 
-if(NOT VOZ_BUILD_PLUGIN OR VOZ_SANITIZER STREQUAL "thread")
+if(NOT VOZ_BUILD_PLUGIN)
     return()
 endif()
 
@@ -42,4 +42,11 @@ if(NOT VOZ_SANITIZER)
     voz_add_host_test(plugin_allocation_test tests/host/PluginAllocationTest.cpp)
     # Exported, so that the plugin's calls to the allocator reach the counting functions.
     set_target_properties(plugin_allocation_test PROPERTIES ENABLE_EXPORTS ON)
+endif()
+
+# Under ThreadSanitizer: the checks where the message thread and an audio thread meet.
+if(VOZ_SANITIZER STREQUAL "thread")
+    add_test(NAME plugin_validator_threads
+             COMMAND plugin_validator --gtest_filter=*ParametersChangeFromTheMessageThread*:*EditorOpensAndCloses*)
+    set_tests_properties(plugin_validator_threads PROPERTIES LABELS "host;tsan")
 endif()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the concurrency tests with ThreadSanitizer (framework included) and runs them.
+# Builds the concurrency tests with ThreadSanitizer (framework included) and runs them: the
+# processor's, and the plugin validator's checks where the message thread and an audio thread
+# meet, on both plugin bundles.
 # Any data race reported fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,8 +10,8 @@ cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOZ_SANITIZER=thread \
-      -DVOZ_BUILD_PLUGIN=OFF -DVOZ_BUILD_BENCHMARKS=OFF
-cmake --build build-tsan -j"$(nproc)" --target concurrency_test
+      -DVOZ_BUILD_PLUGIN=ON -DVOZ_BUILD_BENCHMARKS=OFF
+cmake --build build-tsan -j"$(nproc)" --target concurrency_test plugin_validator
 
 # Recent kernels randomise the address space more than this ThreadSanitizer expects:
 # run with randomisation off.
