@@ -19,7 +19,7 @@ voz_set_warnings(state_fuzzer)
 set(VOZ_FUZZ_SECONDS 60 CACHE STRING "How long the fuzzer runs in the test suite")
 add_test(NAME state_fuzzer
          COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-                 $<TARGET_FILE:state_fuzzer> -max_total_time=${VOZ_FUZZ_SECONDS} -rss_limit_mb=4096
+                 $<TARGET_FILE:state_fuzzer> -max_total_time=${VOZ_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=4096
                  -print_final_stats=1 ${CMAKE_BINARY_DIR}/fuzz-corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus)
 set_tests_properties(state_fuzzer PROPERTIES LABELS fuzz TIMEOUT 600)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-corpus)
