@@ -15,6 +15,7 @@ add_library(vozarezoza_core STATIC
     processor/NonFiniteParameterGuard.cpp
     processor/SmoothedGainInOut.cpp
     processor/StateSanitiser.cpp
+    processor/StateTextCheck.cpp
     dsp/Crush.cpp
     dsp/FilterTPT.cpp
     dsp/InputGuard.cpp

@@ -28,6 +28,7 @@ voz_add_test(engine_tests
         tests/engine/ModulationTest.cpp
         tests/engine/ProcessorSignalTest.cpp
         tests/engine/HostileInputTest.cpp
+        tests/engine/StateTextCheckTest.cpp
         tests/engine/FastPathTest.cpp)
 
 # Counts heap allocations made on the audio path: its own executable, since it replaces

@@ -5,6 +5,7 @@
 #include "editor/PresetFiles.h"
 #include "processor/ParameterIDs.h"
 #include "processor/StateSanitiser.h"
+#include "processor/StateTextCheck.h"
 
 #include <cmath>
 
@@ -351,12 +352,15 @@ std::unique_ptr<juce::XmlElement> BitCrusherAudioProcessor::parseStateBlob (cons
         return {};
 
     // The framework's XML parser reads past the end of text that is not valid UTF-8 (a
-    // multi-byte sequence cut short by the end of the text). No state of ours holds such
-    // bytes, so they never reach the parser.
+    // multi-byte sequence cut short by the end of the text), and never returns from some
+    // malformed XML. No state of ours holds such text, so it never reaches the parser.
     const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto textLength = juce::jmin (sizeInBytes - 8, storedLength);
 
-    if (textLength <= 0 || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, textLength))
+    const auto* text = static_cast<const char*> (data) + 8;
+
+    if (textLength <= 0 || ! juce::CharPointer_UTF8::isValidString (text, textLength)
+        || ! StateTextCheck::isPlainWellFormedXml (text, (size_t) textLength))
         return {};
 
     return getXmlFromBinary (data, sizeInBytes);
