@@ -1,4 +1,5 @@
-# The product: standalone application, VST3 and LV2 plugins, all on the product library.
+# The product: standalone application and VST3 plugin through the framework, the LV2 plugin
+# on the LV2 C API (cmake/Lv2.cmake), all on the product library.
 
 if(NOT VOZ_BUILD_PLUGIN)
     return()
@@ -11,36 +12,34 @@ juce_add_plugin(vozareZOZA
     COMPANY_WEBSITE "https://vozarezoza.org"
     PLUGIN_MANUFACTURER_CODE Vozz
     PLUGIN_CODE Vzbc
-    FORMATS Standalone VST3 LV2
+    FORMATS Standalone VST3
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE
-    LV2URI "https://vozarezoza.org/plugins/vozareZOZA"
     VST3_CATEGORIES Fx Distortion)
 
 target_compile_definitions(vozareZOZA
     PUBLIC
-        # The distribution's framework ignores the LV2URI argument above. LV2 takes the
-        # first channel configuration, so stereo comes first.
-        JucePlugin_LV2URI="https://vozarezoza.org/plugins/vozareZOZA"
         JucePlugin_PreferredChannelConfigurations=\{2,2\},\{1,1\})
 
 target_link_libraries(vozareZOZA PUBLIC vozarezoza_core)
 
 # A plugin exports its entry points and nothing else, so that hosts loading several plugins
 # never mix up symbols from the libraries compiled into them.
-foreach(format VST3 LV2)
-    target_link_options(vozareZOZA_${format} PRIVATE -Wl,--exclude-libs,ALL)
+function(voz_plugin_link_options target)
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
 
     # In a sanitizer build the sanitizer's runtime lives in the host program that loads the
     # plugin, so the plugin may (and must) leave those symbols open.
     if(VOZ_SANITIZER)
-        target_link_options(vozareZOZA_${format} PRIVATE -Wl,-z,undefs)
+        target_link_options(${target} PRIVATE -Wl,-z,undefs)
     endif()
-endforeach()
+endfunction()
+
+voz_plugin_link_options(vozareZOZA_VST3)
 
 # The framework's VST3 wrapper (7.0.5) copies a bus's channel mapping, and so allocates, in
 # every block it processes. It includes the header with that code by name, so a copy with

@@ -15,6 +15,8 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev valgrind
+    # real hosts for the host checks: LV2 tools and hosts, a JACK server without hardware
+    lilv-utils lv2file jalv sordi jackd2 jack-stdio sox
     # headless GUI runs; the background picture's script
     xvfb xauth imagemagick fonts-dejavu-core
 )

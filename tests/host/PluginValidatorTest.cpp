@@ -136,10 +136,11 @@ TEST_P (Validator, EveryParameterDescribesItselfAndItsTextReadsBack)
         EXPECT_LE (defaultValue, 1.0f);
         EXPECT_FALSE (parameter->isMetaParameter() && name.isEmpty());
 
-        // The framework's LV2 hosting shows its bypass switch (the plugin's lv2:enabled port,
-        // inverted) with the texts of the port, not of the inverted value, so text and value
-        // disagree there. Checked another way: the switch holds both of its values.
-        if (juce::String (format().name) == "LV2" && name == "Bypass")
+        // The framework's LV2 hosting writes a toggled port's value as "On" or "Off" but reads
+        // text back as a number, so "On" reads as 0; its bypass switch (the plugin's
+        // lv2:enabled port, inverted) even shows the port's texts. Switches are checked
+        // another way there: both values hold, and they read differently.
+        if (juce::String (format().name) == "LV2" && parameter->isBoolean())
         {
             for (const auto value : { 0.0f, 1.0f })
             {
@@ -273,8 +274,8 @@ TEST_P (Validator, StateRestoresEveryValueAndSavesTheSameBytes)
     juce::MidiBuffer midi;
     juce::Random random (13);
 
-    // The framework's LV2 client reports values to its host from the audio run: process a
-    // few blocks after every change before reading values back.
+    // An LV2 plugin takes its ports' values in its audio run: process a few blocks after
+    // every change before reading values back.
     auto run = [&]
     {
         for (int i = 0; i < 4; ++i)
@@ -324,14 +325,8 @@ TEST_P (Validator, StateRestoresEveryValueAndSavesTheSameBytes)
 
     ASSERT_EQ (restored.size(), saved.size());
 
-    // The framework's LV2 client never reports restored values to its host: the host's
-    // ports keep what the host last wrote. A fault of that client (a native LV2 build
-    // replaces it); the saved bytes below still show that the plugin restored everything.
-    if (juce::String (format().name) != "LV2")
-    {
-        for (size_t i = 0; i < saved.size(); ++i)
-            EXPECT_EQ (restored[i], saved[i]) << "state: " << format().name << ", parameter " << i;
-    }
+    for (size_t i = 0; i < saved.size(); ++i)
+        EXPECT_EQ (restored[i], saved[i]) << "state: " << format().name << ", parameter " << i;
 
     juce::MemoryBlock second;
     plugin->getStateInformation (second);

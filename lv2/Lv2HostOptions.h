@@ -1,0 +1,24 @@
+#pragma once
+
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <optional>
+
+/**
+    Reads what the plugin needs from the options a host passes at instantiation, without
+    trusting their form: hosts differ in the integer size they use for block lengths
+    (some type them atom:Int but send 8 bytes), and many pass no options at all.
+*/
+class Lv2HostOptions
+{
+public:
+    /** The longest block the host will run: its maximum block length, else its nominal
+        one; nothing if neither is given in a usable form. Values of atom:Int or atom:Long
+        type are read whether they are 4 or 8 bytes long; non-positive or absurd lengths
+        are not used. */
+    static std::optional<int> findBlockLength (const LV2_Options_Option* options, const LV2_URID_Map* map);
+
+    /** The largest block length taken from a host; beyond it the plugin works in pieces. */
+    static constexpr int largestUsableBlockLength = 1 << 16;
+};

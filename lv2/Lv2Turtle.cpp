@@ -1,0 +1,182 @@
+#include "lv2/Lv2Turtle.h"
+
+#include "lv2/Lv2PortLayout.h"
+
+#include <iomanip>
+#include <map>
+#include <sstream>
+
+namespace
+{
+    const juce::String prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+                                  "@prefix bufs:  <http://lv2plug.in/ns/ext/buf-size#> .\n"
+                                  "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+                                  "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
+                                  "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                                  "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+                                  "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
+                                  "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                                  "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                                  "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                                  "@prefix time:  <http://lv2plug.in/ns/ext/time#> .\n"
+                                  "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
+                                  "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                                  "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
+
+    const juce::String pluginUri = VOZ_LV2_URI;
+    const juce::String uiUri = pluginUri + ":UI";
+
+    /** The unit each parameter is shown in; the bit depth and hold lengths have units of
+        their own, described in the file. */
+    juce::String unitOf (const juce::String& parameterID)
+    {
+        static const std::map<juce::String, juce::String> units {
+            { "Gain In", "units:db" }, { "Gain Out", "units:db" },
+            { "frequency", "units:hz" }, { "rate1", "units:hz" }, { "rate2", "units:hz" }, { "rate3", "units:hz" }, { "amount3", "units:hz" },
+            { "bits", "<" VOZ_LV2_URI "#bits>" }, { "amount1", "<" VOZ_LV2_URI "#bits>" },
+            { "Rate", "<" VOZ_LV2_URI "#samples>" }, { "amount2", "<" VOZ_LV2_URI "#samples>" },
+        };
+
+        const auto found = units.find (parameterID);
+        return found != units.end() ? found->second : juce::String();
+    }
+
+    juce::String quoted (const juce::String& text)
+    {
+        return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
+    }
+
+    juce::String audioPort (uint32_t index, bool isInput, int channel)
+    {
+        const juce::String direction = isInput ? "in" : "out";
+        return "\t\ta lv2:" + juce::String (isInput ? "InputPort" : "OutputPort") + " , lv2:AudioPort ;\n"
+               "\t\tlv2:index " + juce::String (index) + " ;\n"
+               "\t\tlv2:symbol \"audio_" + direction + "_" + juce::String (channel + 1) + "\" ;\n"
+               "\t\tlv2:name \"Audio " + (isInput ? "In " : "Out ") + juce::String (channel + 1) + "\" ;\n"
+               "\t\tlv2:designation pg:" + (channel == 0 ? "left" : "right") + " ;\n";
+    }
+
+    juce::String parameterPort (const juce::RangedAudioParameter& parameter, int index)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        const auto defaultValue = parameter.convertFrom0to1 (parameter.getDefaultValue());
+
+        juce::String port;
+        port << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+             << "\t\tlv2:index " << (int) Lv2PortLayout::portForParameter (index) << " ;\n"
+             << "\t\tlv2:symbol " << quoted (Lv2PortLayout::symbolFor (parameter.getParameterID())) << " ;\n"
+             << "\t\tlv2:name " << quoted (parameter.getName (100)) << " ;\n"
+             << "\t\tlv2:default " << Lv2Turtle::number (defaultValue) << " ;\n"
+             << "\t\tlv2:minimum " << Lv2Turtle::number (range.start) << " ;\n"
+             << "\t\tlv2:maximum " << Lv2Turtle::number (range.end) << " ;\n";
+
+        if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+        {
+            port << "\t\tlv2:portProperty lv2:toggled , lv2:integer ;\n";
+        }
+        else if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        {
+            port << "\t\tlv2:portProperty lv2:integer , lv2:enumeration ;\n";
+
+            for (int i = 0; i < choice->choices.size(); ++i)
+                port << "\t\tlv2:scalePoint [ rdfs:label " << quoted (choice->choices[i]) << " ; rdf:value " << Lv2Turtle::number (i) << " ] ;\n";
+        }
+        else
+        {
+            // Whole-number steps (the hold length) are integers; skewed ranges that start
+            // above zero are shown logarithmically (a logarithm of a zero minimum has no meaning).
+            if (range.interval == 1.0f && range.start == std::floor (range.start))
+                port << "\t\tlv2:portProperty lv2:integer ;\n";
+
+            if (range.skew != 1.0f && range.start > 0.0f)
+                port << "\t\tlv2:portProperty pprop:logarithmic ;\n";
+        }
+
+        if (const auto unit = unitOf (parameter.getParameterID()); unit.isNotEmpty())
+            port << "\t\tunits:unit " << unit << " ;\n";
+
+        return port;
+    }
+}
+
+juce::String Lv2Turtle::number (double value)
+{
+    std::ostringstream text;
+    text << std::setprecision (9) << value;
+    auto result = juce::String (text.str());
+
+    if (! result.containsAnyOf (".eE"))
+        result << ".0";
+
+    return result;
+}
+
+juce::String Lv2Turtle::manifest (const juce::String& binaryName)
+{
+    return "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+           "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n"
+           "<" + pluginUri + ">\n"
+           "\ta lv2:Plugin ;\n"
+           "\tlv2:binary <" + binaryName + "> ;\n"
+           "\trdfs:seeAlso <" + descriptionFileName + "> .\n\n"
+           "<" + uiUri + ">\n"
+           "\ta ui:X11UI ;\n"
+           "\tlv2:binary <" + binaryName + "> ;\n"
+           "\trdfs:seeAlso <" + descriptionFileName + "> .\n";
+}
+
+juce::String Lv2Turtle::description (const juce::AudioProcessor& processor)
+{
+    juce::String ttl = prefixes;
+
+    ttl << "<" << pluginUri << "#bits>\n\ta units:Unit ;\n\trdfs:label \"bits\" ;\n\tunits:symbol \"bits\" ;\n\tunits:render \"%.2f bits\" .\n\n"
+        << "<" << pluginUri << "#samples>\n\ta units:Unit ;\n\trdfs:label \"samples\" ;\n\tunits:symbol \"smp\" ;\n\tunits:render \"%.2f samples\" .\n\n";
+
+    ttl << "<" << pluginUri << ">\n"
+        << "\ta lv2:Plugin , lv2:DistortionPlugin , doap:Project ;\n"
+        << "\tdoap:name \"vozareZOZA\" ;\n"
+        << "\trdfs:comment \"Bit-depth and sample-and-hold crusher with a resonant filter and three LFOs.\" ;\n"
+        << "\tdoap:license <http://usefulinc.com/doap/licenses/gpl> ;\n"
+        << "\tdoap:maintainer [\n\t\ta foaf:Person ;\n\t\tfoaf:name \"vozareZOZA\" ;\n\t\tfoaf:homepage <https://vozarezoza.org>\n\t] ;\n"
+        << "\tlv2:minorVersion 2 ;\n\tlv2:microVersion 0 ;\n"
+        << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , bufs:boundedBlockLength ;\n"
+        << "\tlv2:extensionData state:interface ;\n"
+        << "\topts:supportedOption bufs:maxBlockLength , bufs:nominalBlockLength ;\n"
+        << "\tui:ui <" << uiUri << "> ;\n"
+        << "\tlv2:port [\n"
+        << audioPort (Lv2PortLayout::audioInLeft, true, 0) << "\t] , [\n"
+        << audioPort (Lv2PortLayout::audioInRight, true, 1) << "\t] , [\n"
+        << audioPort (Lv2PortLayout::audioOutLeft, false, 0) << "\t] , [\n"
+        << audioPort (Lv2PortLayout::audioOutRight, false, 1) << "\t] , [\n"
+        << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+        << "\t\tlv2:index " << (int) Lv2PortLayout::enabled << " ;\n"
+        << "\t\tlv2:symbol \"enabled\" ;\n\t\tlv2:name \"Enabled\" ;\n"
+        << "\t\tlv2:default 1.0 ;\n\t\tlv2:minimum 0.0 ;\n\t\tlv2:maximum 1.0 ;\n"
+        << "\t\tlv2:designation lv2:enabled ;\n"
+        << "\t\tlv2:portProperty lv2:toggled , lv2:integer ;\n"
+        << "\t] , [\n"
+        << "\t\ta lv2:InputPort , atom:AtomPort ;\n"
+        << "\t\tlv2:index " << (int) Lv2PortLayout::control << " ;\n"
+        << "\t\tlv2:symbol \"control\" ;\n\t\tlv2:name \"Control\" ;\n"
+        << "\t\tatom:bufferType atom:Sequence ;\n"
+        << "\t\tatom:supports time:Position ;\n"
+        << "\t\tlv2:designation lv2:control ;\n"
+        << "\t\tlv2:portProperty lv2:connectionOptional ;\n";
+
+    const auto& parameters = processor.getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameters[i]))
+            ttl << "\t] , [\n" << parameterPort (*ranged, i);
+
+    ttl << "\t] .\n\n"
+        << "<" << uiUri << ">\n"
+        << "\ta ui:X11UI ;\n"
+        << "\tlv2:requiredFeature ui:idleInterface , ui:parent ;\n"
+        << "\tlv2:optionalFeature ui:resize , ui:noUserResize , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "\tlv2:extensionData ui:idleInterface .\n";
+
+    return ttl;
+}

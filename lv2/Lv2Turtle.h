@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/**
+    Writes the LV2 bundle's description files from the processor's parameter layout, so
+    that names, ranges, defaults, choices and port order can never drift from the code.
+
+    Besides what the layout holds, only the units shown to users are added here.
+*/
+class Lv2Turtle
+{
+public:
+    /** manifest.ttl: the plugin, its UI and the files that describe them. */
+    static juce::String manifest (const juce::String& binaryName);
+
+    /** The plugin's and the UI's description, with one control port per parameter. */
+    static juce::String description (const juce::AudioProcessor& processor);
+
+    /** The name of the description file that the manifest refers to. */
+    static constexpr const char* descriptionFileName = "vozareZOZA.ttl";
+
+    /** A number as a Turtle decimal literal (always with a point or an exponent). */
+    static juce::String number (double value);
+};
