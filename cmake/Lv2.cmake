@@ -49,3 +49,18 @@ add_custom_command(TARGET vozareZOZA_LV2 POST_BUILD
     COMMAND vozarezoza-lv2-turtle ${VOZ_LV2_BUNDLE} $<TARGET_FILE_NAME:vozareZOZA_LV2>
     COMMENT "Writing the LV2 description files")
 add_dependencies(vozareZOZA_LV2 vozarezoza-lv2-turtle)
+
+# The plugin driven through its entry points as a host drives it.
+voz_add_test(lv2_tests SOURCES tests/lv2/Lv2PluginTest.cpp lv2/Lv2Entry.cpp LABELS lv2)
+target_link_libraries(lv2_tests PRIVATE vozarezoza_lv2_common)
+
+# The editor embedded as a host embeds it; needs an X display, so it runs under Xvfb.
+find_program(VOZ_XVFB_RUN xvfb-run)
+if(VOZ_XVFB_RUN)
+    add_executable(lv2_ui_tests tests/lv2/Lv2UiTest.cpp lv2/Lv2Entry.cpp)
+    find_package(X11 REQUIRED)
+    target_link_libraries(lv2_ui_tests PRIVATE vozarezoza_test_support vozarezoza_lv2_common X11::X11)
+    voz_set_warnings(lv2_ui_tests)
+    add_test(NAME lv2_ui_tests COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:lv2_ui_tests>)
+    set_tests_properties(lv2_ui_tests PROPERTIES LABELS "lv2;editor")
+endif()

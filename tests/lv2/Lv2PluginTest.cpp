@@ -1,0 +1,420 @@
+// The LV2 plugin driven through its C entry points as a host drives it: with rich or no
+// features, odd option forms, runs of any length, control ports, state and bypass. Its
+// sound is compared with the processor driven directly, the way the other formats drive it.
+
+#include "lv2/Lv2HostOptions.h"
+#include "lv2/Lv2Plugin.h"
+#include "lv2/Lv2PortLayout.h"
+#include "support/TestSignals.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <string>
+#include <vector>
+
+extern "C" const LV2_Descriptor* lv2_descriptor (uint32_t index);
+
+namespace
+{
+    const LV2_Feature* const noFeatures[] { nullptr };
+
+    /** A host's URID map. */
+    struct UridMap
+    {
+        std::map<std::string, LV2_URID> ids;
+        LV2_URID_Map map { this, [] (LV2_URID_Map_Handle handle, const char* uri) {
+                              auto& known = static_cast<UridMap*> (handle)->ids;
+                              return known.emplace (uri, (LV2_URID) known.size() + 1).first->second;
+                          } };
+        LV2_Feature feature { LV2_URID__map, &map };
+
+        LV2_URID operator() (const char* uri) { return map.map (this, uri); }
+    };
+
+    /** A plugin instance with the ports a host connects, in the given features. */
+    class Instance
+    {
+    public:
+        explicit Instance (const LV2_Feature* const* features, double sampleRate = 48000.0)
+            : descriptor (lv2_descriptor (0)),
+              handle (descriptor->instantiate (descriptor, sampleRate, "/nowhere", features)),
+              controls (Lv2PortLayout::firstParameter + 25)
+        {
+            if (handle == nullptr)
+                return;
+
+            for (uint32_t port = Lv2PortLayout::enabled; port < controls.size(); ++port)
+                if (port != Lv2PortLayout::control)
+                    descriptor->connect_port (handle, port, &controls[port]);
+
+            controls[Lv2PortLayout::enabled] = 1.0f;
+            auto& processor = plugin().getProcessor();
+
+            for (int i = 0; i < 25; ++i)
+            {
+                auto* parameter = static_cast<juce::RangedAudioParameter*> (processor.getParameters()[i]);
+                controls[Lv2PortLayout::portForParameter (i)] = parameter->convertFrom0to1 (parameter->getValue());
+            }
+        }
+
+        ~Instance()
+        {
+            if (handle != nullptr)
+            {
+                if (active)
+                    descriptor->deactivate (handle);
+
+                descriptor->cleanup (handle);
+            }
+        }
+
+        Lv2Plugin& plugin() { return *static_cast<Lv2Plugin*> (handle); }
+
+        float& control (const char* parameterID)
+        {
+            const auto& parameters = plugin().getParameters();
+
+            for (size_t i = 0; i < parameters.size(); ++i)
+                if (parameters[i]->getParameterID() == parameterID)
+                    return controls[Lv2PortLayout::portForParameter ((int) i)];
+
+            ADD_FAILURE() << "no parameter " << parameterID;
+            return controls[0];
+        }
+
+        float value (const char* parameterID)
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (plugin().getProcessor().getParameters()[0]);
+
+            for (auto* p : plugin().getProcessor().getParameters())
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged->getParameterID() == parameterID)
+                    parameter = ranged;
+
+            return parameter->convertFrom0to1 (parameter->getValue());
+        }
+
+        void activate()
+        {
+            descriptor->activate (handle);
+            active = true;
+        }
+
+        /** Runs the stereo input through in runs of the given length; returns the output. */
+        juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input, int runLength)
+        {
+            juce::AudioBuffer<float> output (2, input.getNumSamples());
+
+            for (int start = 0; start < input.getNumSamples(); start += runLength)
+            {
+                const auto length = std::min (runLength, input.getNumSamples() - start);
+                descriptor->connect_port (handle, Lv2PortLayout::audioInLeft, const_cast<float*> (input.getReadPointer (0, start)));
+                descriptor->connect_port (handle, Lv2PortLayout::audioInRight, const_cast<float*> (input.getReadPointer (1, start)));
+                descriptor->connect_port (handle, Lv2PortLayout::audioOutLeft, output.getWritePointer (0, start));
+                descriptor->connect_port (handle, Lv2PortLayout::audioOutRight, output.getWritePointer (1, start));
+                descriptor->run (handle, (uint32_t) length);
+            }
+
+            return output;
+        }
+
+        const LV2_Descriptor* descriptor;
+        LV2_Handle handle;
+        std::vector<float> controls;
+        bool active = false;
+    };
+
+    juce::AudioBuffer<float> testSignal (int numSamples)
+    {
+        juce::AudioBuffer<float> signal (2, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            signal.setSample (0, i, 0.6f * std::sin ((float) i * 0.031f));
+            signal.setSample (1, i, 0.4f * std::sin ((float) i * 0.047f + 1.0f));
+        }
+
+        return signal;
+    }
+
+    /** The processor driven directly, prepared as the plugin prepares it: runs of the given
+        length, each split into pieces of at most the prepared block length, with changes
+        before given runs. */
+    juce::AudioBuffer<float> reference (const juce::AudioBuffer<float>& input, int runLength, int preparedBlock,
+                                        const std::vector<std::pair<const char*, float>>& atStart,
+                                        const std::vector<std::tuple<int, const char*, float>>& changes = {})
+    {
+        test::ProcessorFixture fixture (48000.0, preparedBlock);
+
+        for (const auto& [id, value] : atStart)
+            fixture.set (id, value);
+
+        fixture.prepare();
+        auto output = input;
+
+        for (int runStart = 0, run = 0; runStart < output.getNumSamples(); runStart += runLength, ++run)
+        {
+            for (const auto& [atRun, id, value] : changes)
+                if (atRun == run)
+                    fixture.set (id, value);
+
+            const auto runEnd = std::min (runStart + runLength, output.getNumSamples());
+
+            for (int start = runStart; start < runEnd; start += preparedBlock)
+            {
+                juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, std::min (preparedBlock, runEnd - start));
+                fixture.process (view);
+            }
+        }
+
+        return output;
+    }
+
+    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int c = 0; c < 2; ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    }
+}
+
+TEST (Lv2HostOptions, ReadsBlockLengthsOfEitherIntegerSize)
+{
+    UridMap urid;
+    const auto maxKey = urid (LV2_BUF_SIZE__maxBlockLength), nominalKey = urid (LV2_BUF_SIZE__nominalBlockLength);
+    const auto atomInt = urid (LV2_ATOM__Int), atomLong = urid (LV2_ATOM__Long), atomFloat = urid (LV2_ATOM__Float);
+    const int32_t int32 = 1024, negative = -5;
+    const int64_t int64 = 2048, huge = int64_t (1) << 40;
+    const float floating = 512.0f;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<LV2_Options_Option> options;
+        std::optional<int> expected;
+    };
+
+    const auto option = [] (LV2_URID key, uint32_t size, LV2_URID type, const void* value) {
+        return LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, key, size, type, value };
+    };
+
+    const Case cases[] {
+        { "4-byte Int", { option (maxKey, 4, atomInt, &int32) }, 1024 },
+        { "Int typed but 8 bytes long (as some hosts send it)", { option (maxKey, 8, atomInt, &int64) }, 2048 },
+        { "Long", { option (maxKey, 8, atomLong, &int64) }, 2048 },
+        { "only the nominal length", { option (nominalKey, 4, atomInt, &int32) }, 1024 },
+        { "maximum preferred over nominal", { option (nominalKey, 4, atomInt, &int32), option (maxKey, 8, atomLong, &int64) }, 2048 },
+        { "a float is not a length", { option (maxKey, 4, atomFloat, &floating) }, std::nullopt },
+        { "odd size", { option (maxKey, 2, atomInt, &int32) }, std::nullopt },
+        { "negative", { option (maxKey, 4, atomInt, &negative) }, std::nullopt },
+        { "absurdly large", { option (maxKey, 8, atomLong, &huge) }, std::nullopt },
+        { "no value", { option (maxKey, 4, atomInt, nullptr) }, std::nullopt },
+        { "none", {}, std::nullopt },
+    };
+
+    for (auto c : cases)
+    {
+        c.options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+        EXPECT_EQ (Lv2HostOptions::findBlockLength (c.options.data(), &urid.map), c.expected) << c.what;
+    }
+
+    EXPECT_EQ (Lv2HostOptions::findBlockLength (nullptr, &urid.map), std::nullopt);
+}
+
+TEST (Lv2Plugin, SoundsLikeTheProcessorWithAnyFeaturesAndRunLengths)
+{
+    // Long runs with no features at all (as lv2file and lv2apply host it), runs of one
+    // sample, and a host that names its block length with an 8-byte integer.
+    const auto input = testSignal (20000);
+    const std::vector<std::pair<const char*, float>> patch { { "bits", 5.0f }, { "Rate", 3.0f }, { "drywet", 1.0f },
+                                                             { "filter_active", 1.0f }, { "filter type", 2.0f }, { "amount1", 4.0f } };
+
+    UridMap urid;
+    const int64_t blockLength = 256;
+    const LV2_Options_Option options[] { { LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__maxBlockLength), 8, urid (LV2_ATOM__Int), &blockLength },
+                                         { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+    const LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
+    const LV2_Feature* withOptions[] { &urid.feature, &optionsFeature, nullptr };
+    const LV2_Feature* none[] { nullptr };
+
+    struct Case
+    {
+        const char* what;
+        const LV2_Feature* const* features;
+        int runLength, expectedBlock;
+    };
+
+    for (const auto& c : { Case { "no features, runs of 10000", none, 10000, Lv2Plugin::defaultBlockLength },
+                           Case { "no features, runs of 1", none, 1, Lv2Plugin::defaultBlockLength },
+                           Case { "8-byte block length, runs of 256", withOptions, 256, 256 },
+                           Case { "8-byte block length, runs of 1000", withOptions, 1000, 256 } })
+    {
+        Instance instance (c.features);
+        ASSERT_NE (instance.handle, nullptr) << c.what;
+
+        for (const auto& [id, value] : patch)
+            instance.control (id) = value;
+
+        instance.activate();
+        const auto output = instance.process (input, c.runLength);
+
+        EXPECT_TRUE (identical (output, reference (input, c.runLength, c.expectedBlock, patch))) << c.what;
+    }
+}
+
+TEST (Lv2Plugin, PortChangesReachTheProcessorAtTheBlockBoundaryLikeAutomation)
+{
+    const auto input = testSignal (256 * 40);
+    Instance instance (noFeatures);
+    ASSERT_NE (instance.handle, nullptr);
+    instance.activate();
+
+    juce::AudioBuffer<float> output (2, input.getNumSamples());
+
+    for (int block = 0; block < 40; ++block)
+    {
+        if (block == 10)
+            instance.control ("bits") = 3.0f;
+        if (block == 20)
+            instance.control ("frequency") = 400.0f, instance.control ("filter_active") = 1.0f;
+        if (block == 30)
+            instance.control ("Gain Out") = -6.0f;
+
+        juce::AudioBuffer<float> in (const_cast<float* const*> (input.getArrayOfReadPointers()), 2, block * 256, 256);
+        const auto out = instance.process (in, 256);
+
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, block * 256, out, c, 0, 256);
+    }
+
+    const auto expected = reference (input, 256, Lv2Plugin::defaultBlockLength, {}, { { 10, "bits", 3.0f }, { 20, "frequency", 400.0f }, { 20, "filter_active", 1.0f }, { 30, "Gain Out", -6.0f } });
+    EXPECT_TRUE (identical (output, expected));
+
+    // Values that are no numbers are ignored; values out of range are limited.
+    instance.control ("bits") = std::numeric_limits<float>::quiet_NaN();
+    instance.control ("quality") = 1000.0f;
+    instance.process (testSignal (64), 64);
+    EXPECT_FLOAT_EQ (instance.value ("bits"), 3.0f);
+    EXPECT_FLOAT_EQ (instance.value ("quality"), 40.0f);
+}
+
+TEST (Lv2Plugin, StateIsTheProcessorsBlobUnderTheKeyEarlierBuildsUsed)
+{
+    UridMap urid;
+    const LV2_Feature* features[] { &urid.feature, nullptr };
+    const auto* stateInterface = static_cast<const LV2_State_Interface*> (lv2_descriptor (0)->extension_data (LV2_STATE__interface));
+    ASSERT_NE (stateInterface, nullptr);
+
+    struct Store
+    {
+        std::map<LV2_URID, std::pair<std::string, LV2_URID>> values;
+    } store;
+
+    const auto storeFunction = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t) {
+        static_cast<Store*> (handle)->values[key] = { std::string (static_cast<const char*> (value), size), type };
+        return LV2_STATE_SUCCESS;
+    };
+    const auto retrieveFunction = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
+        auto& values = static_cast<Store*> (handle)->values;
+        const auto found = values.find (key);
+        if (found == values.end())
+            return nullptr;
+        *size = found->second.first.size();
+        *type = found->second.second;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return found->second.first.data();
+    };
+
+    Instance source (features);
+    source.control ("bits") = 7.5f;
+    source.control ("waveform2") = 3.0f;
+    source.activate();
+    source.process (testSignal (512), 512);
+    ASSERT_EQ (stateInterface->save (source.handle, storeFunction, &store, 0, features), LV2_STATE_SUCCESS);
+
+    // Stored as the text of the processor's own blob, under the key earlier builds used.
+    const auto key = urid (Lv2Plugin::stateKey().toRawUTF8());
+    ASSERT_EQ (store.values.count (key), 1u);
+    EXPECT_EQ (store.values[key].second, urid (LV2_ATOM__String));
+    juce::MemoryBlock blob, stored;
+    source.plugin().getProcessor().getStateInformation (blob);
+    ASSERT_TRUE (stored.fromBase64Encoding (juce::String (store.values[key].first.c_str())));
+    EXPECT_EQ (stored, blob);
+
+    // A restore sets every value, and ports the host does not touch afterwards keep them.
+    Instance target (features);
+    target.activate();
+    ASSERT_EQ (stateInterface->restore (target.handle, retrieveFunction, &store, 0, features), LV2_STATE_SUCCESS);
+    target.process (testSignal (512), 512);
+    EXPECT_FLOAT_EQ (target.value ("bits"), 7.5f);
+    EXPECT_FLOAT_EQ (target.value ("waveform2"), 3.0f);
+
+    // ... until the host writes one.
+    target.control ("bits") = 12.0f;
+    target.process (testSignal (512), 512);
+    EXPECT_FLOAT_EQ (target.value ("bits"), 12.0f);
+
+    // Without the map a host cannot store anything: said so, not a crash.
+    Instance bare (noFeatures);
+    EXPECT_EQ (stateInterface->save (bare.handle, storeFunction, &store, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
+
+    // A broken text changes nothing.
+    store.values[key].first = "this is not a state";
+    EXPECT_NE (stateInterface->restore (target.handle, retrieveFunction, &store, 0, features), LV2_STATE_SUCCESS);
+    target.process (testSignal (512), 512);
+    EXPECT_FLOAT_EQ (target.value ("bits"), 12.0f);
+}
+
+TEST (Lv2Plugin, BypassFadesToTheUntouchedInputAndBack)
+{
+    const auto input = testSignal (256 * 6);
+    Instance instance (noFeatures);
+    instance.control ("bits") = 3.0f;
+    instance.control ("drywet") = 1.0f;
+    instance.activate();
+
+    juce::AudioBuffer<float> output (2, input.getNumSamples());
+
+    for (int block = 0; block < 6; ++block)
+    {
+        instance.controls[Lv2PortLayout::enabled] = block >= 2 && block < 4 ? 0.0f : 1.0f;
+        juce::AudioBuffer<float> in (const_cast<float* const*> (input.getArrayOfReadPointers()), 2, block * 256, 256);
+        const auto out = instance.process (in, 256);
+
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, block * 256, out, c, 0, 256);
+    }
+
+    // Block 2 fades out, block 3 is the input itself, block 4 fades back in.
+    for (int c = 0; c < 2; ++c)
+        for (int i = 3 * 256; i < 4 * 256; ++i)
+            ASSERT_EQ (output.getSample (c, i), input.getSample (c, i)) << i;
+
+    const auto wet = reference (input, 256, Lv2Plugin::defaultBlockLength, { { "bits", 3.0f }, { "drywet", 1.0f } });
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < 2 * 256; ++i)
+            ASSERT_EQ (output.getSample (c, i), wet.getSample (c, i)) << i;
+
+        // No step at the switch: the first faded sample is still nearly the processed one.
+        EXPECT_NEAR (output.getSample (c, 2 * 256), wet.getSample (c, 2 * 256), 0.02f);
+        EXPECT_NEAR (output.getSample (c, 5 * 256 - 1), wet.getSample (c, 5 * 256 - 1), 1e-6f);
+    }
+}
