@@ -1,0 +1,20 @@
+# Real hosts and tools running the built LV2 plugin and standalone app (ctest label
+# "hosts"): lv2_validate, lv2file, lv2apply, jalv and the app on a JACK server without
+# hardware. The VST3 meets its host checks in the plugin validator.
+
+if(NOT VOZ_BUILD_PLUGIN OR NOT TARGET vozarezoza-render)
+    return()
+endif()
+
+voz_add_test(real_hosts_test SOURCES tests/hosts/RealHostsTest.cpp LABELS hosts)
+add_dependencies(real_hosts_test vozareZOZA_LV2 vozareZOZA_Standalone vozarezoza-render)
+target_compile_definitions(real_hosts_test PRIVATE
+    VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>"
+    VOZ_STANDALONE_BINARY="$<TARGET_FILE:vozareZOZA_Standalone>"
+    VOZ_LV2_BUNDLE="${VOZ_LV2_BUNDLE}"
+    VOZ_LV2_URI="${VOZ_LV2_URI}"
+    VOZ_JACK_RECORD="${PROJECT_SOURCE_DIR}/tests/hosts/jack-record.sh")
+
+if(TARGET plugin_validator)
+    set_property(TEST plugin_validator APPEND PROPERTY LABELS hosts)
+endif()

@@ -1,0 +1,186 @@
+// The built plugins and app in real hosts and tools, each checked by what it does to a
+// sound: a 440 Hz sine at -6 dBFS, stereo, 48 kHz. With bits 4 and only the wet signal the
+// output holds 17 levels and has the level of our own renderer's output for the same
+// settings; at the defaults the equal-power mix of dry and (transparent) wet is +3.01 dB.
+//
+// Needs the hosts that scripts/install-deps.sh installs; a missing one is a failure.
+
+#include "cli/RenderCliFixture.h"
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+    const juce::String uri = VOZ_LV2_URI;
+    const juce::File lv2Path = juce::File (VOZ_LV2_BUNDLE).getParentDirectory();
+
+    struct Measured
+    {
+        size_t levels;
+        double rmsDecibels;
+    };
+
+    /** Levels and RMS level of both channels, after the first half second (where the
+        hosts start their clients and parameters may still glide). */
+    Measured measure (const juce::AudioBuffer<float>& samples, int skip = 24000)
+    {
+        std::set<long> levels;
+        double sum = 0.0;
+        long count = 0;
+
+        for (int c = 0; c < samples.getNumChannels(); ++c)
+        {
+            for (int i = skip; i < samples.getNumSamples(); ++i)
+            {
+                const auto x = (double) samples.getSample (c, i);
+                levels.insert (std::lround (x * 1.0e5));
+                sum += x * x;
+                ++count;
+            }
+        }
+
+        return { levels.size(), count > 0 ? 10.0 * std::log10 (sum / (double) count + 1.0e-30) : -300.0 };
+    }
+
+    /** Raw interleaved stereo float, as jack-stdio reads and writes it. */
+    juce::AudioBuffer<float> readRawStereo (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        const auto frames = (int) (data.getSize() / (2 * sizeof (float)));
+        juce::AudioBuffer<float> samples (2, frames);
+        const auto* interleaved = static_cast<const float*> (data.getData());
+
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < 2; ++c)
+                samples.setSample (c, i, interleaved[2 * i + c]);
+
+        return samples;
+    }
+
+    class RealHosts : public test::RenderCli
+    {
+    protected:
+        void SetUp() override
+        {
+            RenderCli::SetUp();
+            juce::AudioBuffer<float> sine (2, 96000);
+
+            for (int i = 0; i < sine.getNumSamples(); ++i)
+                for (int c = 0; c < 2; ++c)
+                    sine.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / 48000.0));
+
+            input = writeWav ("sine.wav", sine, 48000.0);
+            rawInput = file ("sine.f32");
+            juce::MemoryOutputStream interleaved;
+
+            for (int i = 0; i < sine.getNumSamples(); ++i)
+                for (int c = 0; c < 2; ++c)
+                    interleaved.writeFloat (sine.getSample (c, i));
+
+            ASSERT_TRUE (rawInput.replaceWithData (interleaved.getData(), interleaved.getDataSize()));
+            inputLevel = measure (sine).rmsDecibels;
+        }
+
+        /** Runs a command line (through the shell), returns its exit code and output. */
+        test::Result shell (const juce::String& commandLine, int timeoutMs = 120000) const
+        {
+            juce::ChildProcess process;
+            EXPECT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", commandLine + " 2>&1" }));
+            const auto output = process.readAllProcessOutput();
+
+            if (! process.waitForProcessToFinish (timeoutMs))
+            {
+                process.kill();
+                return { -1, output + "\n(timed out)" };
+            }
+
+            return { (int) process.getExitCode(), output };
+        }
+
+        static juce::String quoted (const juce::File& f) { return f.getFullPathName().quoted(); }
+
+        /** Our renderer's output for bits 4, wet only: the reference level. */
+        Measured rendererCrushed()
+        {
+            const auto output = file ("ours.wav");
+            const auto result = run ({ "--preroll", "0", "--set", "bits=4", "--set", "drywet=1", input.getFullPathName(), output.getFullPathName() });
+            EXPECT_EQ (result.exitCode, 0) << result.output;
+            return measure (read (output).samples);
+        }
+
+        void expectCrushedLikeTheRenderer (const Measured& host, const char* what)
+        {
+            const auto reference = rendererCrushed();
+            EXPECT_EQ (reference.levels, 17u);
+            EXPECT_EQ (host.levels, 17u) << what;
+            EXPECT_NEAR (host.rmsDecibels, reference.rmsDecibels, 0.1) << what;
+        }
+
+        juce::File input, rawInput;
+        double inputLevel = 0.0;
+    };
+}
+
+TEST_F (RealHosts, Lv2ValidateFindsNoErrors)
+{
+    const auto result = shell ("lv2_validate " + quoted (juce::File (VOZ_LV2_BUNDLE)) + "/*.ttl");
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("Found 0 errors")) << result.output;
+}
+
+TEST_F (RealHosts, Lv2fileSetsControlPortsAndCrushes)
+{
+    const auto output = file ("lv2file.wav");
+    const auto result = shell ("LV2_PATH=" + quoted (lv2Path) + " lv2file -i " + quoted (input) + " -o " + quoted (output)
+                               + " -p bits:4 -p drywet:1 " + uri);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    expectCrushedLikeTheRenderer (measure (read (output).samples), "lv2file");
+}
+
+TEST_F (RealHosts, Lv2applySetsControlPortsAndCrushes)
+{
+    // lv2apply runs the plugin one sample at a time.
+    const auto output = file ("lv2apply.wav");
+    const auto result = shell ("LV2_PATH=" + quoted (lv2Path) + " lv2apply -i " + quoted (input) + " -o " + quoted (output)
+                               + " -c bits 4 -c drywet 1 " + uri);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    expectCrushedLikeTheRenderer (measure (read (output).samples), "lv2apply");
+}
+
+TEST_F (RealHosts, JalvConsoleOnJackCrushes)
+{
+    const auto recording = file ("jalv.f32");
+    const auto result = shell (juce::String (VOZ_JACK_RECORD) + " " + quoted (rawInput) + " " + quoted (recording)
+                               + " 1.5 vozjalv audio_in_1,audio_in_2 audio_out_1,audio_out_2 -- env LV2_PATH=" + quoted (lv2Path)
+                               + " jalv -i -n vozjalv -c bits=4 -c drywet=1 " + uri);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    expectCrushedLikeTheRenderer (measure (readRawStereo (recording)), "jalv on JACK");
+}
+
+TEST_F (RealHosts, StandaloneOnJackPassesAudioThreeDecibelsUp)
+{
+    // A settings file as a user leaves it after choosing JACK and unmuting the input, in a
+    // home folder of its own. The app needs a display for its window.
+    const auto home = file ("home");
+    ASSERT_TRUE (home.getChildFile (".config").createDirectory());
+    ASSERT_TRUE (home.getChildFile (".config/vozareZOZA.settings").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000" audioDeviceBufferSize="256" audioDeviceInChans="11" audioDeviceOutChans="11"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+)"));
+
+    const auto recording = file ("standalone.f32");
+    const auto result = shell (juce::String (VOZ_JACK_RECORD) + " " + quoted (rawInput) + " " + quoted (recording)
+                               + " 1.5 vozareZOZA in_1,in_2 out_1,out_2 -- env HOME=" + quoted (home)
+                               + " xvfb-run -a -s '-screen 0 1280x900x24' " + juce::String (VOZ_STANDALONE_BINARY).quoted());
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto out = measure (readRawStereo (recording));
+    EXPECT_NEAR (out.rmsDecibels - inputLevel, 3.0103, 0.05);
+}
