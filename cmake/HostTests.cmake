@@ -19,8 +19,9 @@ voz_add_juce_library(vozarezoza_host_juce
         JUCE_DISPLAY_SPLASH_SCREEN=0)
 
 function(voz_add_host_test name source)
-    add_executable(${name} ${source})
-    target_link_libraries(${name} PRIVATE vozarezoza_host_juce GTest::gtest)
+    add_executable(${name} ${source} tests/support/DesktopAtoms.cpp)
+    find_package(X11 REQUIRED)
+    target_link_libraries(${name} PRIVATE vozarezoza_host_juce GTest::gtest X11::X11)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     voz_set_warnings(${name})
     add_dependencies(${name} vozareZOZA_VST3 vozareZOZA_LV2)
@@ -36,6 +37,14 @@ voz_add_host_test(plugin_host_test tests/host/PluginHostTest.cpp)
 
 # What strict plugin validators check, on both bundles.
 voz_add_host_test(plugin_validator tests/host/PluginValidatorTest.cpp)
+
+# The LV2 editor embedded by the framework's hosting needs a display.
+find_program(VOZ_XVFB_RUN xvfb-run)
+if(VOZ_XVFB_RUN)
+    add_test(NAME plugin_validator_lv2_editor
+             COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:plugin_validator> --gtest_filter=*EditorOpensAndCloses*)
+    set_tests_properties(plugin_validator_lv2_editor PROPERTIES LABELS "host;hosts;editor")
+endif()
 
 # Counting allocations replaces the allocator, which the address sanitizer replaces too.
 if(NOT VOZ_SANITIZER)

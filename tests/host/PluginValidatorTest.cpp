@@ -3,6 +3,7 @@
 // the check, the format, and the sample rate and block size where they matter.
 
 #include "host/PluginLoaders.h"
+#include "support/DesktopAtoms.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 #include <cmath>
 #include <random>
 #include <thread>
+
+// Before the framework opens its display connection, which looks the atoms up once.
+static const bool displayWithDesktopAtoms = test::createDesktopAtoms();
 
 namespace
 {
@@ -335,12 +339,10 @@ TEST_P (Validator, StateRestoresEveryValueAndSavesTheSameBytes)
 
 TEST_P (Validator, EditorOpensAndClosesWhileAudioRuns)
 {
-    // The framework's LV2 hosting cannot embed an X11 editor here: without a display it
-    // crashes, under Xvfb the X server refuses its embedding (BadAtom) and Xlib ends the
-    // program. The LV2 editor is the same editor as the VST3's, opened here, and the editor
-    // tests open and close it fifty times in-process.
-    if (juce::String (format().name) == "LV2")
-        GTEST_SKIP() << "editor: LV2 editors cannot be hosted by the framework without a full X session";
+    // An LV2 editor is an X11 window embedded in the host's: it needs a display, so ctest
+    // runs this check for LV2 under Xvfb (plugin_validator_lv2_editor).
+    if (juce::String (format().name) == "LV2" && ! displayWithDesktopAtoms)
+        GTEST_SKIP() << "editor: LV2 editors need an X display (ctest runs this under Xvfb)";
 
     auto plugin = load (format());
     ASSERT_NE (plugin, nullptr);
@@ -351,7 +353,16 @@ TEST_P (Validator, EditorOpensAndClosesWhileAudioRuns)
     for (int round = 0; round < 5; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        EXPECT_NE (editor, nullptr) << "editor: " << format().name << ", round " << round;
+        ASSERT_NE (editor, nullptr) << "editor: " << format().name << ", round " << round;
+
+        // On a display, in a window of its own, as a host shows it.
+        if (displayWithDesktopAtoms)
+        {
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            EXPECT_GT (editor->getWidth(), 0) << "editor: " << format().name;
+        }
+
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     }

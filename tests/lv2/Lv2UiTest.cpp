@@ -9,9 +9,9 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/urid/urid.h>
 
-#include <gtest/gtest.h>
+#include "support/DesktopAtoms.h"
 
-#include <X11/Xlib.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <limits>
@@ -24,25 +24,7 @@ extern "C" const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index);
 
 namespace
 {
-    /** Xvfb runs no window manager or desktop, so the atoms that every desktop creates do
-        not exist there, and the framework (which only looks them up) would write window
-        properties named by atom 0. Create them first, as any host's desktop has. */
-    const bool desktopAtomsExist = [] {
-        auto* display = XOpenDisplay (nullptr);
-
-        if (display == nullptr)
-            return false;
-
-        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                                  "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_MOTIF_WM_HINTS",
-                                  "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_NET_WM_STATE_FULLSCREEN" })
-            XInternAtom (display, name, False);
-
-        // Kept open: the X server forgets its atoms when its last client disconnects.
-        XSync (display, False);
-        return true;
-    }();
+    const bool desktopAtomsExist = test::createDesktopAtoms();
 
     /** What a UI wrote to the host's ports, in order. */
     struct HostControls

@@ -1,0 +1,27 @@
+#include "support/DesktopAtoms.h"
+
+#include <X11/Xlib.h>
+
+#include <initializer_list>
+
+bool test::createDesktopAtoms()
+{
+    static Display* const display = [] {
+        auto* opened = XOpenDisplay (nullptr);
+
+        if (opened != nullptr)
+        {
+            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                      "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                                      "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_MOTIF_WM_HINTS",
+                                      "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_NET_WM_STATE_FULLSCREEN" })
+                XInternAtom (opened, name, False);
+
+            XSync (opened, False);
+        }
+
+        return opened;
+    }();
+
+    return display != nullptr;
+}

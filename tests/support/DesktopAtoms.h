@@ -1,0 +1,14 @@
+#pragma once
+
+// Xvfb runs no window manager or desktop, so the atoms that every desktop creates do not
+// exist there, and the framework (which only looks them up) would write window properties
+// named by atom 0, which the X server refuses and Xlib ends the program for. Tests that
+// open windows under Xvfb create them first, as any user's desktop has.
+
+namespace test
+{
+    /** Creates the desktop's atoms on the current display; false if there is no display.
+        The connection stays open: the X server forgets its atoms when its last client
+        disconnects. */
+    bool createDesktopAtoms();
+}
