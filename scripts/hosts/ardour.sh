@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The LV2 plugin in a headless Ardour 7 session (not part of CI: Ardour's own export
+# crashes in about half the runs, even without any plugin, so the export is retried).
+#
+#   scripts/hosts/ardour.sh [BUILD_FOLDER]       (default: build)
+#
+# A session on Ardour's dummy backend with one bus: Ardour's sine generator (440 Hz, -6 dB)
+# into vozareZOZA set to 4 bits, fully wet. Checks that Ardour reads the plugin's defaults
+# (not 0) and its choices and switches as such, that the values come back when the session
+# is reopened, and that the exported file holds the 17 levels of a 4-bit sine.
+# Needs: apt-get install ardour sox
+set -euo pipefail
+
+build=$(realpath "${1:-build}")
+bundle="$build/lv2"
+[ -f "$bundle/vozareZOZA.lv2/manifest.ttl" ] || { echo "ardour.sh: no LV2 bundle in $bundle (build first)" >&2; exit 1; }
+command -v ardour7-lua > /dev/null || { echo "ardour.sh: ardour7-lua not found (apt-get install ardour)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" LV2_PATH="$bundle:/usr/lib/lv2"
+
+# Ardour hides its dummy backend unless told otherwise.
+mkdir -p "$HOME/.config/ardour7"
+cat > "$HOME/.config/ardour7/config" << 'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour><Config><Option name="hide-dummy-backend" value="0"/></Config></Ardour>
+XML
+
+cat > "$work/session.lua" << 'LUA'
+AudioEngine:set_backend ("None (Dummy)", "", "")
+local dir = os.getenv ("SESSION_DIR")
+local s = create_session (dir, "voz", 48000)
+local bus = s:new_audio_route (2, 2, nil, 1, "crush", ARDOUR.PresentationInfo.Flag.AudioBus, ARDOUR.PresentationInfo.max_order):front ()
+local sine = ARDOUR.LuaAPI.new_plugin (s, "SinGen", ARDOUR.PluginType.Lua, "")
+bus:add_processor_by_index (sine, 0, nil, true)
+ARDOUR.LuaAPI.set_processor_param (sine, 0, 440)
+ARDOUR.LuaAPI.set_processor_param (sine, 1, -6)
+local voz = ARDOUR.LuaAPI.new_plugin (s, "https://vozarezoza.org/plugins/vozareZOZA", ARDOUR.PluginType.LV2, "")
+assert (not voz:isnil (), "Ardour does not find the plugin")
+bus:add_processor_by_index (voz, 1, nil, true)
+
+-- What Ardour's generic controls show at insert: control inputs in port order.
+for i = 0, 25 do
+  local _, _, pd = ARDOUR.LuaAPI.plugin_automation (voz, i)
+  local v = ARDOUR.LuaAPI.get_processor_param (voz, i, true)
+  print (string.format ("control %2d %-26s %9.3f %s%s", i, pd.label, v,
+         pd.enumeration and "enumeration " or "", pd.toggled and "toggle" or ""))
+end
+
+ARDOUR.LuaAPI.set_processor_param (voz, 3, 4)   -- bits
+ARDOUR.LuaAPI.set_processor_param (voz, 1, 1)   -- drywet
+ARDOUR.LuaAPI.set_processor_param (voz, 13, 2)  -- waveform1: Saw up
+s:save_state ("", false, false, false, false, false)
+close_session ()
+
+local again = load_session (dir, "voz")
+local reopened = again:route_by_name ("crush"):nth_plugin (1)
+for _, i in ipairs ({ 1, 3, 13 }) do
+  local value = ARDOUR.LuaAPI.get_processor_param (reopened, i, true)
+  print ("reopened " .. i .. " " .. value)
+end
+close_session ()
+LUA
+
+export SESSION_DIR="$work/session"
+ardour7-lua "$work/session.lua" 2>&1 | grep -E "^(control|reopened)" | tee "$work/lua.log"
+
+grep -q "Bit quality .* 24.000" "$work/lua.log" || { echo "FAIL: the bit depth does not read 24 at insert" >&2; exit 1; }
+grep -q "filter type .*enumeration" "$work/lua.log" || { echo "FAIL: filter type is not a list" >&2; exit 1; }
+grep -q "Filter active .*toggle" "$work/lua.log" || { echo "FAIL: Filter active is not a switch" >&2; exit 1; }
+[ "$(grep -c '^reopened' "$work/lua.log")" -eq 3 ] || { echo "FAIL: the session did not reopen" >&2; exit 1; }
+grep -q "^reopened 3 4.0$" "$work/lua.log" || { echo "FAIL: bits did not come back as 4" >&2; exit 1; }
+
+# A session range of 2 s for the export (Ardour's Lua cannot make one without regions).
+sed -i 's|<Locations/>|<Locations><Location id="900" name="session" start="a0" end="a564480000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>|' \
+    "$SESSION_DIR/voz.ardour"
+
+for attempt in 1 2 3 4 5; do
+    if ardour7-export -b float -o "$work/export.wav" "$SESSION_DIR" voz > "$work/export.log" 2>&1 && [ -s "$work/export.wav" ]; then
+        break
+    fi
+    echo "ardour.sh: export attempt $attempt failed (Ardour's export is known to crash), retrying" >&2
+done
+[ -s "$work/export.wav" ] || { echo "FAIL: no export after 5 attempts" >&2; exit 1; }
+
+levels=$(sox "$work/export.wav" -t f32 - trim 0.5 | od -An -v -f -w4 | sort -u | wc -l)
+echo "exported: $levels distinct levels (a 4-bit sine has 17)"
+[ "$levels" -eq 17 ] || { echo "FAIL: expected 17 levels" >&2; exit 1; }
+echo "ardour.sh: passed"
