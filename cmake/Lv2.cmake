@@ -51,7 +51,7 @@ add_custom_command(TARGET vozareZOZA_LV2 POST_BUILD
 add_dependencies(vozareZOZA_LV2 vozarezoza-lv2-turtle)
 
 # The plugin driven through its entry points as a host drives it.
-voz_add_test(lv2_tests SOURCES tests/lv2/Lv2PluginTest.cpp lv2/Lv2Entry.cpp LABELS lv2)
+voz_add_test(lv2_tests SOURCES tests/lv2/Lv2PluginTest.cpp lv2/Lv2Entry.cpp LABELS "lv2;tsan")
 target_link_libraries(lv2_tests PRIVATE vozarezoza_lv2_common)
 
 # The editor embedded as a host embeds it; needs an X display, so it runs under Xvfb.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the concurrency tests with ThreadSanitizer (framework included) and runs them: the
 # processor's, and the plugin validator's checks where the message thread and an audio thread
-# meet, on both plugin bundles.
+# meet, on both plugin bundles, and the LV2 plugin driven from a host's threads.
 # Any data race reported fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOZ_SANITIZER=thread \
       -DVOZ_BUILD_PLUGIN=ON -DVOZ_BUILD_BENCHMARKS=OFF
-cmake --build build-tsan -j"$(nproc)" --target concurrency_test plugin_validator
+cmake --build build-tsan -j"$(nproc)" --target concurrency_test plugin_validator lv2_tests
 
 # Recent kernels randomise the address space more than this ThreadSanitizer expects:
 # run with randomisation off.

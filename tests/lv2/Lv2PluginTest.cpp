@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <tuple>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" const LV2_Descriptor* lv2_descriptor (uint32_t index);
@@ -417,4 +419,54 @@ TEST (Lv2Plugin, BypassFadesToTheUntouchedInputAndBack)
         EXPECT_NEAR (output.getSample (c, 2 * 256), wet.getSample (c, 2 * 256), 0.02f);
         EXPECT_NEAR (output.getSample (c, 5 * 256 - 1), wet.getSample (c, 5 * 256 - 1), 1e-6f);
     }
+}
+
+TEST (Lv2Plugin, RunsOnItsAudioThreadWhileTheHostAndEditorWorkElsewhere)
+{
+    // The host's audio thread runs and writes ports; meanwhile another thread moves knobs
+    // (as the editor does), saves the state and reads values, and the plugin's own message
+    // thread delivers its messages. Meant for the ThreadSanitizer run.
+    UridMap urid;
+    const LV2_Feature* features[] { &urid.feature, nullptr };
+    const auto* stateInterface = static_cast<const LV2_State_Interface*> (lv2_descriptor (0)->extension_data (LV2_STATE__interface));
+    Instance instance (features);
+    instance.activate();
+
+    const auto input = testSignal (256);
+    std::atomic<bool> running { true };
+    std::atomic<int> badSamples { 0 };
+
+    std::thread audio ([&] {
+        for (int block = 0; running.load(); ++block)
+        {
+            instance.control ("bits") = 2.0f + (float) (block % 20);
+            instance.control ("frequency") = 200.0f + (float) (block % 50) * 100.0f;
+            const auto output = instance.process (input, 256);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    badSamples += std::isfinite (output.getSample (c, i)) ? 0 : 1;
+        }
+    });
+
+    const auto storeFunction = [] (LV2_State_Handle, uint32_t, const void*, size_t, uint32_t, uint32_t) { return LV2_STATE_SUCCESS; };
+    auto& parameters = instance.plugin().getParameters();
+
+    for (int round = 0; round < 300; ++round)
+    {
+        auto& parameter = *parameters[(size_t) round % parameters.size()];
+        parameter.setValueNotifyingHost ((float) (round % 10) / 10.0f);
+        instance.plugin().valueTakenFromHost (round % 25);
+
+        if (round % 30 == 0)
+        {
+            EXPECT_EQ (stateInterface->save (instance.handle, storeFunction, nullptr, 0, features), LV2_STATE_SUCCESS);
+        }
+
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_EQ (badSamples.load(), 0);
 }
