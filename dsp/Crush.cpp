@@ -125,19 +125,16 @@ void Crush::reduceModulated (float* const* channelData, int numChannels, int num
                              const float* bitDepth, const float* holdLength) noexcept
 {
     // The plain loop below with its costly steps done only where their inputs change: the
-    // power of two and its reciprocal when the bit depth moved, the modulo when the hold
-    // length did (otherwise the counter is below the hold and simply counts on). Held
-    // samples are reduced only when they are taken.
+    // power of two and its reciprocal when the bit depth moved (and only for samples that
+    // are reduced: between two taken samples of a hold, the depth is not needed), the modulo
+    // when the hold length did (otherwise the counter is below the hold and simply counts
+    // on). Held samples are reduced only when they are taken.
     auto bitDepthNow = bitDepth[0];
     auto steps = exp2f (bitDepthNow);
     auto stepSize = 1.0f / steps;
     auto previousHold = -1;
 
-    // Locals, so that writing the samples cannot make the compiler reload them.
-    int counters[maximumChannels] { holdCounter[0], holdCounter[1] };
-    float held[maximumChannels] { heldSample[0], heldSample[1] };
-
-    for (int i = 0; i < numSamples; ++i)
+    auto stepsAt = [&] (int i)
     {
         if (bitDepth[i] != bitDepthNow)
         {
@@ -145,7 +142,14 @@ void Crush::reduceModulated (float* const* channelData, int numChannels, int num
             steps = exp2f (bitDepthNow);
             stepSize = 1.0f / steps;
         }
+    };
 
+    // Locals, so that writing the samples cannot make the compiler reload them.
+    int counters[maximumChannels] { holdCounter[0], holdCounter[1] };
+    float held[maximumChannels] { heldSample[0], heldSample[1] };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
         const auto hold = (int) holdLength[i];
         const auto sameHold = hold == previousHold;
         previousHold = hold;
@@ -156,6 +160,7 @@ void Crush::reduceModulated (float* const* channelData, int numChannels, int num
 
             if (hold <= 1)
             {
+                stepsAt (i);
                 sample = Quantiser::quantise (sample, steps, stepSize);
                 continue;
             }
@@ -164,7 +169,10 @@ void Crush::reduceModulated (float* const* channelData, int numChannels, int num
             counters[c] = sameHold ? (next == hold ? 0 : next) : next % hold;
 
             if (counters[c] == 0)
+            {
+                stepsAt (i);
                 held[c] = Quantiser::quantise (sample, steps, stepSize);
+            }
 
             sample = held[c];
         }

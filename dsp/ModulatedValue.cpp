@@ -42,6 +42,20 @@ bool ModulatedValue::apply (juce::AudioBuffer<float>& control, int numSamples) n
         return true;
     }
 
+    if (useFastPaths && ! smoother.isSmoothing())
+    {
+        // The sum and both limits in one pass over the block: the same operations on each
+        // sample as the three passes below. (The limits are never zero, so how a maximum
+        // treats +0 and -0 cannot make a difference.)
+        const auto offset = smoother.getTargetValue();
+        const auto low = minimum, high = maximum;
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = juce::jmin (juce::jmax (samples[i] + offset, low), high);
+
+        return false;
+    }
+
     if (smoother.isSmoothing())
     {
         for (int i = 0; i < numSamples; ++i)

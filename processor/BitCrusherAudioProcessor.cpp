@@ -244,7 +244,18 @@ void BitCrusherAudioProcessor::fillModulation (int numSamples, const Transport& 
 
         lfos[k].process (lfoBuffers[k], numSamples, transport.bpm, transport.isPlaying, transport.ppqPosition);
 
-        // Each LFO's −1 … 1 becomes 0 … amount, in the unit of the setting it moves.
+        // Each LFO's −1 … 1 becomes 0 … amount, in the unit of the setting it moves. With a
+        // settled amount, in one pass: the same three operations on each sample.
+        if (useFastPaths && ! amountSmoothers[k].isSmoothing())
+        {
+            const auto amount = amountSmoothers[k].getTargetValue();
+
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = (samples[i] + 1.0f) * 0.5f * amount;
+
+            continue;
+        }
+
         juce::FloatVectorOperations::add (samples, 1.0f, numSamples);
         juce::FloatVectorOperations::multiply (samples, 0.5f, numSamples);
         amountSmoothers[k].applyGain (samples, numSamples);
