@@ -64,8 +64,12 @@ Lv2Plugin::Lv2Plugin (double rate, const LV2_Feature* const* features)
 
 Lv2Plugin::~Lv2Plugin()
 {
+    // The processor's timers (the analyser's) run on the message thread: none may be
+    // running, or start, while the processor goes.
+    messageThread->pause();
     processor->setPlayHead (nullptr);
     processor = nullptr;
+    messageThread->resume();
 }
 
 void Lv2Plugin::connectPort (uint32_t port, void* data) noexcept

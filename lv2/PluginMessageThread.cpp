@@ -9,25 +9,37 @@ namespace juce
 
 PluginMessageThread::PluginMessageThread() : juce::Thread ("vozareZOZA messages")
 {
-    resume();
+    start();
 }
 
 PluginMessageThread::~PluginMessageThread()
-{
-    pause();
-}
-
-void PluginMessageThread::pause()
 {
     signalThreadShouldExit();
     stopThread (-1);
 }
 
+void PluginMessageThread::pause()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (pauses++ == 0)
+    {
+        signalThreadShouldExit();
+        stopThread (-1);
+    }
+}
+
 void PluginMessageThread::resume()
 {
-    if (isThreadRunning())
-        return;
+    const juce::ScopedLock sl (lock);
+    jassert (pauses > 0);
 
+    if (--pauses == 0)
+        start();
+}
+
+void PluginMessageThread::start()
+{
     started.reset();
     startThread();
     started.wait (10000);

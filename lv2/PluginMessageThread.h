@@ -9,8 +9,9 @@
     An LV2 host has no framework message loop, yet the parameter tree, timers and
     asynchronous updates post messages that must be delivered, or they pile up. While no
     editor is open this thread is the message thread and delivers them. An open editor
-    lives on the host's UI thread instead; it calls pause() so that the host's thread can
-    take over (see HostDrivenMessageLoop) and resume() when it closes.
+    lives on the host's UI thread instead, which then delivers them (see
+    HostDrivenMessageLoop), and a processor must not be destroyed while one of its timers
+    runs here: both pause the thread, and it runs again once nobody holds it paused.
 */
 class PluginMessageThread : private juce::Thread
 {
@@ -18,14 +19,18 @@ public:
     PluginMessageThread();
     ~PluginMessageThread() override;
 
-    /** Stops delivering messages on this thread (another thread takes over). */
+    /** Stops delivering messages on this thread; returns once no message is being
+        delivered here any more. Pauses nest. */
     void pause();
 
-    /** Becomes the message thread again and delivers messages. */
+    /** Ends one pause; the last one makes this the message thread again. */
     void resume();
 
 private:
     void run() override;
+    void start();
 
+    juce::CriticalSection lock;
+    int pauses = 0;
     juce::WaitableEvent started;
 };

@@ -15,12 +15,25 @@ if [ $# -lt 8 ] || [ "$7" != "--" ]; then
     exit 2
 fi
 
+# JACK keeps a registry of its servers in /dev/shm with room for a few names, and a server
+# that was killed leaves its name behind. So each recording gets a /dev/shm of its own when
+# the system lets us (a private mount namespace; as root or in a user namespace), and
+# otherwise the same server name every time, whose stale entry JACK then takes back.
+if [ -z "${VOZ_JACK_PRIVATE_SHM:-}" ]; then
+    export VOZ_JACK_PRIVATE_SHM=1
+    for unshare in "unshare --mount --propagation private" "unshare --user --map-root-user --mount --propagation private"; do
+        if $unshare true 2> /dev/null; then
+            exec $unshare bash -c 'mount -t tmpfs jack-shm /dev/shm 2> /dev/null; exec "$0" "$@"' "$0" "$@"
+        fi
+    done
+fi
+
 input=$1 output=$2 seconds=$3 client=$4
 IFS=, read -r -a inPorts <<< "$5"
 IFS=, read -r -a outPorts <<< "$6"
 shift 7
 
-export JACK_DEFAULT_SERVER="vozareZOZA-hosts-$$"
+export JACK_DEFAULT_SERVER="vozareZOZA-hosts"
 work=$(mktemp -d)
 jackPid="" clientPid=""
 
