@@ -86,7 +86,7 @@ void Lv2Ui::portEvent (uint32_t port, uint32_t bufferSize, uint32_t format, cons
 
 int Lv2Ui::idle()
 {
-    messageLoop->deliverPendingMessages();
+    get().deliverPendingMessages();
     sendChangesToHost();
     return 0;
 }

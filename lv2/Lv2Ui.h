@@ -16,8 +16,13 @@
     each other: a value the host sends for a port is set on the parameter, and on every
     idle call each parameter whose value differs from what the host last knew is written
     to its port, whatever changed it (a knob, a preset loaded in the editor, undo).
+
+    The host's UI thread is the framework's message thread for as long as the UI exists,
+    component included: the message loop is held by the first base class, built before
+    the component and gone after it.
 */
-class Lv2Ui : public juce::Component
+class Lv2Ui : private juce::SharedResourcePointer<HostDrivenMessageLoop>,
+              public juce::Component
 {
 public:
     /** Builds the editor in the parent window; check isValid() afterwards. */
@@ -41,7 +46,6 @@ public:
 private:
     void sendChangesToHost();
 
-    juce::SharedResourcePointer<HostDrivenMessageLoop> messageLoop;
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     Lv2Plugin* instance;
