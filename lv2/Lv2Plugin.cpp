@@ -7,6 +7,7 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -99,10 +100,12 @@ void Lv2Plugin::activate()
     processor->setPlayConfigDetails (2, 2, sampleRate, blockLength);
     processor->prepareToPlay (sampleRate, blockLength);
     enabledGain = enabledPort == nullptr || *enabledPort > 0.5f ? 1.0f : 0.0f;
+    active = true;
 }
 
 void Lv2Plugin::deactivate()
 {
+    active = false;
     processor->releaseResources();
 }
 
@@ -133,6 +136,17 @@ void Lv2Plugin::applyControlPorts() noexcept
 
 void Lv2Plugin::run (uint32_t numSamples) noexcept
 {
+    // A host that runs without activating first breaks the protocol; answer with silence
+    // rather than with buffers that were never prepared.
+    if (! active)
+    {
+        for (auto* out : audioOut)
+            if (out != nullptr)
+                std::fill (out, out + numSamples, 0.0f);
+
+        return;
+    }
+
     applyControlPorts();
     transport.readEvents (controlEvents);
 

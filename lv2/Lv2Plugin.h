@@ -82,4 +82,5 @@ private:
     juce::AudioBuffer<float> wet, dry;
     juce::MidiBuffer midi;
     float enabledGain = 1.0f;
+    bool active = false;
 };

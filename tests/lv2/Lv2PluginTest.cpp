@@ -116,7 +116,10 @@ namespace
         /** Runs the stereo input through in runs of the given length; returns the output. */
         juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input, int runLength)
         {
+            // Filled with a marker: every sample the plugin leaves unwritten shows.
             juce::AudioBuffer<float> output (2, input.getNumSamples());
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (output.getWritePointer (c), 99.0f, output.getNumSamples());
 
             for (int start = 0; start < input.getNumSamples(); start += runLength)
             {
@@ -278,6 +281,15 @@ TEST (Lv2Plugin, SoundsLikeTheProcessorWithAnyFeaturesAndRunLengths)
 
         EXPECT_TRUE (identical (output, reference (input, c.runLength, c.expectedBlock, patch))) << c.what;
     }
+}
+
+TEST (Lv2Plugin, RunningWithoutActivationGivesSilence)
+{
+    // Against the protocol, but a host's mistake must not become a crash.
+    Instance instance (noFeatures);
+    ASSERT_NE (instance.handle, nullptr);
+    const auto output = instance.process (testSignal (300), 300);
+    EXPECT_EQ (output.getMagnitude (0, 300), 0.0f);
 }
 
 TEST (Lv2Plugin, PortChangesReachTheProcessorAtTheBlockBoundaryLikeAutomation)
