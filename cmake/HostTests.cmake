@@ -43,7 +43,7 @@ find_program(VOZ_XVFB_RUN xvfb-run)
 if(VOZ_XVFB_RUN)
     add_test(NAME plugin_validator_lv2_editor
              COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:plugin_validator> --gtest_filter=*EditorOpensAndCloses*)
-    set_tests_properties(plugin_validator_lv2_editor PROPERTIES LABELS "host;hosts;editor")
+    set_tests_properties(plugin_validator_lv2_editor PROPERTIES LABELS "host;hosts;editor" RESOURCE_LOCK x-display)
 endif()
 
 # Counting allocations replaces the allocator, which the address sanitizer replaces too.

@@ -7,6 +7,9 @@ if(NOT VOZ_BUILD_PLUGIN OR NOT TARGET vozarezoza-render)
 endif()
 
 voz_add_test(real_hosts_test SOURCES tests/hosts/RealHostsTest.cpp LABELS hosts)
+# Alone: its JACK clients run in real time on the dummy driver, where a machine busy with
+# other tests would drop blocks; and its app starts xvfb-run -a, which races with others.
+set_tests_properties(real_hosts_test PROPERTIES RUN_SERIAL TRUE RESOURCE_LOCK x-display)
 add_dependencies(real_hosts_test vozareZOZA_LV2 vozareZOZA_Standalone vozarezoza-render)
 target_compile_definitions(real_hosts_test PRIVATE
     VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>"
