@@ -1,6 +1,7 @@
 // The LV2 entry points: the plugin's and the UI's descriptors, which hand every call to an
 // Lv2Plugin or an Lv2Ui.
 
+#include "lv2/Lv2HostOptions.h"
 #include "lv2/Lv2Plugin.h"
 #include "lv2/Lv2Ui.h"
 
@@ -54,27 +55,17 @@ namespace
         extensionData
     };
 
-    const void* findFeature (const LV2_Feature* const* features, const char* uri)
-    {
-        if (features != nullptr)
-            for (auto* feature = features; *feature != nullptr; ++feature)
-                if (std::strcmp ((*feature)->URI, uri) == 0)
-                    return (*feature)->data;
-
-        return nullptr;
-    }
-
     LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                                 LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
     {
-        const auto* parent = findFeature (features, LV2_UI__parent);
+        const auto* parent = Lv2HostOptions::findFeature (features, LV2_UI__parent);
 
         if (widget == nullptr || parent == nullptr || pluginUri == nullptr || std::strcmp (pluginUri, VOZ_LV2_URI) != 0)
             return nullptr;
 
-        auto* instance = static_cast<Lv2Plugin*> (const_cast<void*> (findFeature (features, LV2_INSTANCE_ACCESS_URI)));
+        auto* instance = static_cast<Lv2Plugin*> (const_cast<void*> (Lv2HostOptions::findFeature (features, LV2_INSTANCE_ACCESS_URI)));
         auto ui = std::make_unique<Lv2Ui> (write, controller, instance, const_cast<void*> (parent),
-                                           static_cast<const LV2UI_Resize*> (findFeature (features, LV2_UI__resize)));
+                                           static_cast<const LV2UI_Resize*> (Lv2HostOptions::findFeature (features, LV2_UI__resize)));
 
         if (! ui->isValid())
             return nullptr;

@@ -31,6 +31,16 @@ namespace
     }
 }
 
+const void* Lv2HostOptions::findFeature (const LV2_Feature* const* features, const char* uri)
+{
+    if (features != nullptr && uri != nullptr)
+        for (auto* feature = features; *feature != nullptr; ++feature)
+            if ((*feature)->URI != nullptr && std::strcmp ((*feature)->URI, uri) == 0)
+                return (*feature)->data;
+
+    return nullptr;
+}
+
 std::optional<int> Lv2HostOptions::findBlockLength (const LV2_Options_Option* options, const LV2_URID_Map* map)
 {
     if (options == nullptr || map == nullptr || map->map == nullptr)

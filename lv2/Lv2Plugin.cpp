@@ -14,19 +14,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-    const void* findFeature (const LV2_Feature* const* features, const char* uri)
-    {
-        if (features != nullptr)
-            for (auto* feature = features; *feature != nullptr; ++feature)
-                if (std::strcmp ((*feature)->URI, uri) == 0)
-                    return (*feature)->data;
-
-        return nullptr;
-    }
-
     const LV2_URID_Map* findMap (const LV2_Feature* const* features)
     {
-        return static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
+        return static_cast<const LV2_URID_Map*> (Lv2HostOptions::findFeature (features, LV2_URID__map));
     }
 }
 
@@ -45,7 +35,7 @@ Lv2Plugin::Lv2Plugin (double rate, const LV2_Feature* const* features)
     for (auto* parameter : processor->getParameters())
         parameters.push_back (static_cast<juce::RangedAudioParameter*> (parameter));
 
-    const auto* options = static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options));
+    const auto* options = static_cast<const LV2_Options_Option*> (Lv2HostOptions::findFeature (features, LV2_OPTIONS__options));
     blockLength = Lv2HostOptions::findBlockLength (options, map).value_or (defaultBlockLength);
 
     parameterPorts.assign (parameters.size(), nullptr);
