@@ -153,9 +153,13 @@ namespace
         return signal;
     }
 
-    /** The processor driven directly, prepared as the plugin prepares it: runs of the given
-        length, each split into pieces of at most the prepared block length, with changes
-        before given runs. */
+    /** The processor driven directly, prepared as the plugin prepares it. Made while no
+        plugin instance exists: this test and the plugin share one framework, whose message
+        thread (the plugin's) would run this processor's timers while the test's thread
+        destroys it.
+
+        Runs of the given length, each split into pieces of at most the prepared block
+        length, with changes before given runs. */
     juce::AudioBuffer<float> reference (const juce::AudioBuffer<float>& input, int runLength, int preparedBlock,
                                         const std::vector<std::pair<const char*, float>>& atStart,
                                         const std::vector<std::tuple<int, const char*, float>>& changes = {})
@@ -270,6 +274,7 @@ TEST (Lv2Plugin, SoundsLikeTheProcessorWithAnyFeaturesAndRunLengths)
                            Case { "8-byte block length, runs of 256", withOptions, 256, 256 },
                            Case { "8-byte block length, runs of 1000", withOptions, 1000, 256 } })
     {
+        const auto expected = reference (input, c.runLength, c.expectedBlock, patch);
         Instance instance (c.features);
         ASSERT_NE (instance.handle, nullptr) << c.what;
 
@@ -279,7 +284,7 @@ TEST (Lv2Plugin, SoundsLikeTheProcessorWithAnyFeaturesAndRunLengths)
         instance.activate();
         const auto output = instance.process (input, c.runLength);
 
-        EXPECT_TRUE (identical (output, reference (input, c.runLength, c.expectedBlock, patch))) << c.what;
+        EXPECT_TRUE (identical (output, expected)) << c.what;
     }
 }
 
@@ -295,6 +300,7 @@ TEST (Lv2Plugin, RunningWithoutActivationGivesSilence)
 TEST (Lv2Plugin, PortChangesReachTheProcessorAtTheBlockBoundaryLikeAutomation)
 {
     const auto input = testSignal (256 * 40);
+    const auto expected = reference (input, 256, Lv2Plugin::defaultBlockLength, {}, { { 10, "bits", 3.0f }, { 20, "frequency", 400.0f }, { 20, "filter_active", 1.0f }, { 30, "Gain Out", -6.0f } });
     Instance instance (noFeatures);
     ASSERT_NE (instance.handle, nullptr);
     instance.activate();
@@ -317,7 +323,6 @@ TEST (Lv2Plugin, PortChangesReachTheProcessorAtTheBlockBoundaryLikeAutomation)
             output.copyFrom (c, block * 256, out, c, 0, 256);
     }
 
-    const auto expected = reference (input, 256, Lv2Plugin::defaultBlockLength, {}, { { 10, "bits", 3.0f }, { 20, "frequency", 400.0f }, { 20, "filter_active", 1.0f }, { 30, "Gain Out", -6.0f } });
     EXPECT_TRUE (identical (output, expected));
 
     // Values that are no numbers are ignored; values out of range are limited.
@@ -398,6 +403,7 @@ TEST (Lv2Plugin, StateIsTheProcessorsBlobUnderTheKeyEarlierBuildsUsed)
 TEST (Lv2Plugin, BypassFadesToTheUntouchedInputAndBack)
 {
     const auto input = testSignal (256 * 6);
+    const auto wet = reference (input, 256, Lv2Plugin::defaultBlockLength, { { "bits", 3.0f }, { "drywet", 1.0f } });
     Instance instance (noFeatures);
     instance.control ("bits") = 3.0f;
     instance.control ("drywet") = 1.0f;
@@ -420,7 +426,6 @@ TEST (Lv2Plugin, BypassFadesToTheUntouchedInputAndBack)
         for (int i = 3 * 256; i < 4 * 256; ++i)
             ASSERT_EQ (output.getSample (c, i), input.getSample (c, i)) << i;
 
-    const auto wet = reference (input, 256, Lv2Plugin::defaultBlockLength, { { "bits", 3.0f }, { "drywet", 1.0f } });
 
     for (int c = 0; c < 2; ++c)
     {
