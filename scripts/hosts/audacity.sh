@@ -14,8 +14,8 @@
 # - started from a folder that has a sub-folder named "lv2" (this repository's root, for
 #   one), it crashes in its LV2 scan; it is started from an empty folder here;
 # - the scripting pipe module must be enabled in its settings with the module file's date;
-# - parameters given on the scripting command line do not reach LV2 effects (for any LV2
-#   plugin, the same with Calf's): a user preset does.
+# - parameters given on the scripting command line did not reach LV2 effects here (ours
+#   received its defaults; Calf's Crusher did not change either): a user preset does.
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
