@@ -21,7 +21,7 @@ voz_add_juce_library(vozarezoza_host_juce
 function(voz_add_host_test name source)
     add_executable(${name} ${source} tests/support/DesktopAtoms.cpp)
     find_package(X11 REQUIRED)
-    target_link_libraries(${name} PRIVATE vozarezoza_host_juce GTest::gtest X11::X11)
+    target_link_libraries(${name} PRIVATE vozarezoza_host_juce GTest::gtest X11::X11 X11::Xtst)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     voz_set_warnings(${name})
     add_dependencies(${name} vozareZOZA_VST3 vozareZOZA_LV2)
@@ -42,7 +42,7 @@ voz_add_host_test(plugin_validator tests/host/PluginValidatorTest.cpp)
 find_program(VOZ_XVFB_RUN xvfb-run)
 if(VOZ_XVFB_RUN)
     add_test(NAME plugin_validator_lv2_editor
-             COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:plugin_validator> --gtest_filter=*EditorOpensAndCloses*)
+             COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:plugin_validator> --gtest_filter=*EditorOpensAndCloses*:*EditorControlsMoveTheHost*)
     set_tests_properties(plugin_validator_lv2_editor PROPERTIES LABELS "host;hosts;editor" RESOURCE_LOCK x-display)
 endif()
 

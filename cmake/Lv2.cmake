@@ -59,7 +59,7 @@ find_program(VOZ_XVFB_RUN xvfb-run)
 if(VOZ_XVFB_RUN)
     add_executable(lv2_ui_tests tests/lv2/Lv2UiTest.cpp tests/support/DesktopAtoms.cpp lv2/Lv2Entry.cpp)
     find_package(X11 REQUIRED)
-    target_link_libraries(lv2_ui_tests PRIVATE vozarezoza_test_support vozarezoza_lv2_common X11::X11)
+    target_link_libraries(lv2_ui_tests PRIVATE vozarezoza_test_support vozarezoza_lv2_common X11::X11 X11::Xtst)
     voz_set_warnings(lv2_ui_tests)
     add_test(NAME lv2_ui_tests COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:lv2_ui_tests>)
     # Two xvfb-run -a started in the same instant can pick the same display: one X test at a time.

@@ -11,7 +11,7 @@ packages=(
     juce-modules-source lv2-dev
     libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig1-dev
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxtst-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev valgrind

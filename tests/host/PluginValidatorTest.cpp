@@ -371,6 +371,46 @@ TEST_P (Validator, EditorOpensAndClosesWhileAudioRuns)
     EXPECT_EQ (audio.badSamples.load(), 0) << "editor: " << format().name;
 }
 
+TEST_P (Validator, EditorControlsMoveTheHostsParameters)
+{
+    // A user's click on the editor's filter switch, on a display: the host's own parameter
+    // must follow (for LV2: the UI writes the control port, the host takes it).
+    if (! displayWithDesktopAtoms)
+        GTEST_SKIP() << "editor: needs an X display (ctest runs this under Xvfb)";
+
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+    BackgroundAudio audio (*plugin);
+
+    juce::AudioProcessorParameter* filterActive = nullptr;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (100) == "Filter active")
+            filterActive = parameter;
+
+    ASSERT_NE (filterActive, nullptr);
+    ASSERT_EQ (filterActive->getValue(), 0.0f);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setTopLeftPosition (0, 0);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+    // The switch beside "Active" in the Filter group.
+    const auto at = editor->getScreenPosition() + juce::Point<int> (192, 251);
+    ASSERT_TRUE (test::clickOnScreen (at.x, at.y, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); }));
+
+    for (int wait = 0; wait < 40 && filterActive->getValue() < 0.5f; ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_EQ (filterActive->getValue(), 1.0f) << "editor: " << format().name << ", the host's parameter did not follow the click";
+
+    editor = nullptr;
+    audio.stop();
+}
+
 TEST_P (Validator, SurvivesReleaseAndPrepareCycles)
 {
     auto plugin = load (format());

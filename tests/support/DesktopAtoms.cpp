@@ -1,7 +1,9 @@
 #include "support/DesktopAtoms.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
+#include <functional>
 #include <initializer_list>
 
 bool test::createDesktopAtoms()
@@ -24,4 +26,24 @@ bool test::createDesktopAtoms()
     }();
 
     return display != nullptr;
+}
+
+bool test::clickOnScreen (int x, int y, const std::function<void()>& between)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    // Pointer first, then press and release, with time for the windows' event loops between.
+    XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+    XSync (display, False);
+    between();
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XSync (display, False);
+    between();
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XSync (display, False);
+    XCloseDisplay (display);
+    return true;
 }

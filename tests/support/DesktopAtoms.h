@@ -5,10 +5,17 @@
 // named by atom 0, which the X server refuses and Xlib ends the program for. Tests that
 // open windows under Xvfb create them first, as any user's desktop has.
 
+#include <functional>
+
 namespace test
 {
     /** Creates the desktop's atoms on the current display; false if there is no display.
         The connection stays open: the X server forgets its atoms when its last client
         disconnects. */
     bool createDesktopAtoms();
+
+    /** Clicks the left mouse button at a point of the screen, as a user would (through the
+        X server's test extension, so the click reaches whichever window is there); the
+        function runs between moving, pressing and releasing, to let event loops work. */
+    bool clickOnScreen (int x, int y, const std::function<void()>& between);
 }
