@@ -130,23 +130,23 @@ TEST_F (RealHosts, Lv2ValidateFindsNoErrors)
     EXPECT_TRUE (result.output.contains ("Found 0 errors")) << result.output;
 }
 
-TEST_F (RealHosts, Lv2fileSetsControlPortsAndCrushes)
+TEST_F (RealHosts, Lv2fileAndLv2applySetControlPortsAndCrush)
 {
-    const auto output = file ("lv2file.wav");
-    const auto result = shell ("LV2_PATH=" + quoted (lv2Path) + " lv2file -i " + quoted (input) + " -o " + quoted (output)
-                               + " -p bits:4 -p drywet:1 " + uri);
-    ASSERT_EQ (result.exitCode, 0) << result.output;
-    expectCrushedLikeTheRenderer (measure (read (output).samples), "lv2file");
-}
+    // Both offer the plugin no features; lv2apply runs it one sample at a time.
+    const struct
+    {
+        const char* tool;
+        const char* settings;
+    } tools[] { { "lv2file", "-p bits:4 -p drywet:1" }, { "lv2apply", "-c bits 4 -c drywet 1" } };
 
-TEST_F (RealHosts, Lv2applySetsControlPortsAndCrushes)
-{
-    // lv2apply runs the plugin one sample at a time.
-    const auto output = file ("lv2apply.wav");
-    const auto result = shell ("LV2_PATH=" + quoted (lv2Path) + " lv2apply -i " + quoted (input) + " -o " + quoted (output)
-                               + " -c bits 4 -c drywet 1 " + uri);
-    ASSERT_EQ (result.exitCode, 0) << result.output;
-    expectCrushedLikeTheRenderer (measure (read (output).samples), "lv2apply");
+    for (const auto& t : tools)
+    {
+        const auto output = file (juce::String (t.tool) + ".wav");
+        const auto result = shell ("LV2_PATH=" + quoted (lv2Path) + " " + t.tool + " -i " + quoted (input) + " -o " + quoted (output)
+                                   + " " + t.settings + " " + uri);
+        ASSERT_EQ (result.exitCode, 0) << t.tool << ": " << result.output;
+        expectCrushedLikeTheRenderer (measure (read (output).samples), t.tool);
+    }
 }
 
 TEST_F (RealHosts, JalvConsoleOnJackCrushes)
