@@ -8,6 +8,7 @@
 #include "editor/AnalyserComponent.h"
 #include "dsp/PendingValue.h"
 #include "processor/DryWetter.h"
+#include "processor/GestureUndoSteps.h"
 #include "processor/NonFiniteParameterGuard.h"
 #include "processor/SmoothedGainInOut.h"
 
@@ -132,6 +133,7 @@ public:
 private:
     // Declared after the parameters it watches, so it is made after and destroyed before them.
     NonFiniteParameterGuard nonFiniteGuard { *this };
+    GestureUndoSteps gestureUndoSteps { parameters };
 
     /** The host's tempo and transport, as far as this effect uses them. */
     struct Transport

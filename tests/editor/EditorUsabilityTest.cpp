@@ -5,6 +5,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/PresetDialogs.h"
 #include "editor/PresetFiles.h"
+#include "support/MessageLoop.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -252,7 +253,8 @@ TEST_F (EditorUse, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoOneStepEach)
     auto change = [&] (double value)
     {
         bits.setValue (value, juce::sendNotificationSync);
-        settle();
+        // A value set without a gesture reaches the undo history when the tree's timer runs.
+        ASSERT_TRUE (test::dispatchUntil ([&] { return (double) fixture.processor->parameters.state.getChildWithProperty ("id", "bits").getProperty ("value") == value; }));
         fixture.processor->undoManager.beginNewTransaction();
     };
 
@@ -261,11 +263,7 @@ TEST_F (EditorUse, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoOneStepEach)
     ASSERT_FLOAT_EQ (fixture.get ("bits"), 5.0f);
 
     const auto ctrl = juce::ModifierKeys::commandModifier;
-    auto press = [&] (juce::KeyPress key)
-    {
-        EXPECT_TRUE (editor->keyPressed (key));
-        settle();
-    };
+    auto press = [&] (juce::KeyPress key) { EXPECT_TRUE (editor->keyPressed (key)); };
 
     press (juce::KeyPress ('z', ctrl, 0));
     EXPECT_FLOAT_EQ (fixture.get ("bits"), 10.0f);

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "editor/PresetFiles.h"
+#include "support/MessageLoop.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,6 @@ namespace
         juce::File folder;
     };
 
-    // Runs the message loop briefly: queued clicks arrive, and the parameter tree's timer write changed values into the tree (and its undo history).
-    void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (80); }
 }
 
 TEST_F (PresetFixture, SaveThenLoadRestoresEveryValue)
@@ -123,7 +122,6 @@ TEST_F (PresetFixture, EachGestureUndoesAndRedoesAsOneStep)
     auto& list = dynamic_cast<juce::ComboBox&> (*find ("wf2 List"));
     auto& undo = dynamic_cast<juce::Button&> (*find ("undo button"));
     auto& redo = dynamic_cast<juce::Button&> (*find ("redo button"));
-    settle();
     ASSERT_FLOAT_EQ (fixture.get ("bits"), 24.0f);
 
     // A drag: one gesture through several values.
@@ -140,25 +138,37 @@ TEST_F (PresetFixture, EachGestureUndoesAndRedoesAsOneStep)
 
     knob.mouseDown (mouse (start, false));
     for (int step = 1; step <= 5; ++step)
-    {
         knob.mouseDrag (mouse (start + juce::Point<float> (0.0f, 12.0f * (float) step), true));
-        settle();
-    }
     knob.mouseUp (mouse (start + juce::Point<float> (0.0f, 60.0f), true));
-    settle();
 
     const auto dragged = fixture.get ("bits");
     ASSERT_LT (dragged, 23.0f);
 
-    // A click on a switch, then a choice in a list.
-    toggle.triggerClick();
-    settle();
+    // A click on a switch, then a choice in a list, both right after the drag: a quick user
+    // makes all three inside one period of the parameter tree's timer.
+    toggle.setToggleState (true, juce::sendNotificationSync);
     list.setSelectedId (4, juce::sendNotificationSync);
-    settle();
     ASSERT_FLOAT_EQ (fixture.get ("filter_active"), 1.0f);
     ASSERT_FLOAT_EQ (fixture.get ("waveform2"), 3.0f);
 
-    auto press = [&] (juce::Button& button) { button.triggerClick(); settle(); };
+    // However late the timer comes, the three must be three steps.
+    auto inTree = [&] (const char* id) { return (float) fixture.processor->parameters.state.getChildWithProperty ("id", id).getProperty ("value"); };
+    ASSERT_TRUE (test::dispatchUntil ([&] { return inTree ("bits") == dragged && inTree ("filter_active") == 1.0f && inTree ("waveform2") == 3.0f; }));
+
+    struct ClickCount : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override { ++clicks; }
+        int clicks = 0;
+    } clicks;
+    undo.addListener (&clicks);
+    redo.addListener (&clicks);
+
+    auto press = [&] (juce::Button& button)
+    {
+        const auto before = clicks.clicks;
+        button.triggerClick();
+        ASSERT_TRUE (test::dispatchUntil ([&] { return clicks.clicks > before; })) << button.getName().toStdString();
+    };
 
     press (undo);
     EXPECT_FLOAT_EQ (fixture.get ("waveform2"), 0.0f);
@@ -179,4 +189,7 @@ TEST_F (PresetFixture, EachGestureUndoesAndRedoesAsOneStep)
     press (redo);
     EXPECT_FLOAT_EQ (fixture.get ("waveform2"), 3.0f);
     EXPECT_EQ (list.getSelectedId(), 4);
+
+    undo.removeListener (&clicks);
+    redo.removeListener (&clicks);
 }
