@@ -24,8 +24,9 @@ function(voz_add_host_test name source)
     target_link_libraries(${name} PRIVATE vozarezoza_host_juce GTest::gtest X11::X11 X11::Xtst)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     voz_set_warnings(${name})
-    add_dependencies(${name} vozareZOZA_VST3 vozareZOZA_LV2)
+    add_dependencies(${name} vozareZOZA_VST3 vozareZOZA_LV2 vozarezoza-render)
     target_compile_definitions(${name} PRIVATE
+        VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>"
         VOZ_VST3_BINARY="$<TARGET_FILE:vozareZOZA_VST3>"
         VOZ_LV2_BINARY="$<TARGET_FILE:vozareZOZA_LV2>"
         VOZ_LV2_URI="https://vozarezoza.org/plugins/vozareZOZA")

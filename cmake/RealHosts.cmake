@@ -11,6 +11,8 @@ voz_add_test(real_hosts_test SOURCES tests/hosts/RealHostsTest.cpp LABELS hosts)
 # other tests would drop blocks; and its app starts xvfb-run -a, which races with others.
 set_tests_properties(real_hosts_test PROPERTIES RUN_SERIAL TRUE RESOURCE_LOCK x-display)
 add_dependencies(real_hosts_test vozareZOZA_LV2 vozareZOZA_Standalone vozarezoza-render)
+# The ports' symbols, as the plugin names them.
+target_link_libraries(real_hosts_test PRIVATE vozarezoza_lv2_common)
 target_compile_definitions(real_hosts_test PRIVATE
     VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>"
     VOZ_STANDALONE_BINARY="$<TARGET_FILE:vozareZOZA_Standalone>"

@@ -43,6 +43,18 @@ void Crush::prepare (double newSampleRate)
     rateControl.setBase ((float) rate);
 }
 
+void Crush::startFromPendingChanges() noexcept
+{
+    if (pendingRate.take (rate))
+    {
+        rateControl.setBaseAtOnce ((float) rate);
+        std::fill (std::begin (holdCounter), std::end (holdCounter), 0);
+    }
+
+    if (pendingBits.take (bits))
+        bitsControl.setBaseAtOnce (bits);
+}
+
 void Crush::setUseFastPaths (bool shouldUseFastPaths) noexcept
 {
     useFastPaths = shouldUseFastPaths;

@@ -29,6 +29,10 @@ public:
     /** Prepares the 50 ms glides of both controls for the given sample rate. */
     void prepare (double newSampleRate);
 
+    /** Takes the changes that arrived since the preparation as if they had come before it:
+        the controls start at them instead of gliding there. Call before the first block. */
+    void startFromPendingChanges() noexcept;
+
     /** Reduces the block in place. On entry the control buffers hold the LFO
         contributions (bits, samples); on exit the final per-sample bit depth and hold length. */
     void process (juce::AudioBuffer<float>& block,

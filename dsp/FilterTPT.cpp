@@ -90,6 +90,14 @@ void FilterTPT::prepare (double sampleRate, int maximumBlockSize, int numChannel
     applySettings();
 }
 
+void FilterTPT::startFromPendingChanges() noexcept
+{
+    if (pendingFrequency.take (frequency))
+        cutoffControl.setBaseAtOnce (frequency);
+
+    applyPendingChanges();
+}
+
 void FilterTPT::process (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& cutoffBuffer) noexcept
 {
     applyPendingChanges();

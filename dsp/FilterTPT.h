@@ -35,6 +35,10 @@ public:
         the LFO's cutoff contribution in Hz; on exit the final per-sample cutoff. */
     void process (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& cutoffControl) noexcept;
 
+    /** Takes the changes that arrived since the preparation as if they had come before it:
+        the cutoff starts at its new value instead of gliding there. Call before the first block. */
+    void startFromPendingChanges() noexcept;
+
     /** Asks for the filter's state to be cleared before the next block; safe from any thread. */
     void requestReset() noexcept;
 

@@ -12,6 +12,12 @@ void ModulatedValue::setBase (float newBase)
     smoother.setTargetValue (newBase);
 }
 
+void ModulatedValue::setBaseAtOnce (float newBase)
+{
+    base = newBase;
+    smoother.setCurrentAndTargetValue (newBase);
+}
+
 void ModulatedValue::setLimits (float newMinimum, float newMaximum) noexcept
 {
     minimum = newMinimum;

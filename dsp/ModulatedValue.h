@@ -22,6 +22,9 @@ public:
     /** Sets the base value; once prepared, the control glides there over 50 ms. */
     void setBase (float newBase);
 
+    /** Sets the base value and jumps there, as a base set before the preparation does. */
+    void setBaseAtOnce (float newBase);
+
     /** Sets the lower and upper limits of the control signal. */
     void setLimits (float newMinimum, float newMaximum) noexcept;
 

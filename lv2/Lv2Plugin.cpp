@@ -82,14 +82,14 @@ void Lv2Plugin::connectPort (uint32_t port, void* data) noexcept
 
 void Lv2Plugin::activate()
 {
-    // Values a host set before starting hold from the first sample on, without a glide.
-    applyControlPorts();
-
+    // No port is read here: a host may activate before it connects them. Their values at
+    // the first run are the starting patch (the processor takes the changes that arrive
+    // before its first block without a glide).
     wet.setSize (2, blockLength);
     dry.setSize (2, blockLength);
     processor->setPlayConfigDetails (2, 2, sampleRate, blockLength);
     processor->prepareToPlay (sampleRate, blockLength);
-    enabledGain = enabledPort == nullptr || *enabledPort > 0.5f ? 1.0f : 0.0f;
+    firstRun = true;
     active = true;
 }
 
@@ -140,12 +140,23 @@ void Lv2Plugin::run (uint32_t numSamples) noexcept
     applyControlPorts();
     transport.readEvents (controlEvents);
 
+    if (firstRun)
+    {
+        enabledGain = isEnabled() ? 1.0f : 0.0f;
+        firstRun = false;
+    }
+
     for (uint32_t start = 0; start < numSamples; start += (uint32_t) blockLength)
     {
         const auto length = (int) juce::jmin ((uint32_t) blockLength, numSamples - start);
         processPiece ((int) start, length);
         transport.advance (length, sampleRate);
     }
+}
+
+bool Lv2Plugin::isEnabled() const noexcept
+{
+    return enabledPort == nullptr || *enabledPort > 0.5f;
 }
 
 void Lv2Plugin::processPiece (int start, int numSamples) noexcept
@@ -167,7 +178,7 @@ void Lv2Plugin::processPiece (int start, int numSamples) noexcept
 
     // Bypassed, the input passes untouched (non-finite samples become silence, as in the
     // processor); a change of the switch fades over this piece.
-    const auto targetGain = enabledPort == nullptr || *enabledPort > 0.5f ? 1.0f : 0.0f;
+    const auto targetGain = isEnabled() ? 1.0f : 0.0f;
 
     for (int c = 0; c < 2; ++c)
     {

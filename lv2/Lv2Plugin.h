@@ -60,6 +60,7 @@ public:
 private:
     void applyControlPorts() noexcept;
     void processPiece (int start, int numSamples) noexcept;
+    bool isEnabled() const noexcept;
 
     juce::ScopedJuceInitialiser_GUI framework;
     juce::SharedResourcePointer<PluginMessageThread> messageThread;
@@ -83,4 +84,5 @@ private:
     juce::MidiBuffer midi;
     float enabledGain = 1.0f;
     bool active = false;
+    bool firstRun = false;
 };

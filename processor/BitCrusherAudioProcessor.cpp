@@ -147,6 +147,31 @@ void BitCrusherAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
 
     preparedSampleRate = sampleRate;
     preparedBlockSize = samplesPerBlock;
+    startPending = true;
+}
+
+void BitCrusherAudioProcessor::startFromPendingChanges() noexcept
+{
+    // A host may set its values after preparing and before the first block (a plugin's
+    // ports are often connected and written only then). Nothing has played yet, so they are
+    // the patch the stream starts with, exactly as values set before the preparation: each
+    // stage starts at them instead of gliding there. Nothing here allocates.
+    dryWetter.startFromPendingChange();
+    inputGain.prepare (preparedSampleRate);
+    outputGain.prepare (preparedSampleRate);
+    crush.startFromPendingChanges();
+    filterStage.startFromPendingChanges();
+
+    for (auto& lfo : lfos)
+        lfo.prepare (preparedSampleRate);
+
+    for (size_t k = 0; k < amountSmoothers.size(); ++k)
+    {
+        float amount = 0.0f;
+
+        if (pendingAmounts[k].take (amount))
+            amountSmoothers[k].setCurrentAndTargetValue (amount);
+    }
 }
 
 void BitCrusherAudioProcessor::releaseResources()
@@ -189,6 +214,12 @@ void BitCrusherAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // Without a preparation there is nowhere to keep the dry copy: leave the audio alone.
     if (preparedBlockSize <= 0)
         return;
+
+    if (startPending)
+    {
+        startFromPendingChanges();
+        startPending = false;
+    }
 
     const auto transport = readTransport();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), Crush::maximumChannels);

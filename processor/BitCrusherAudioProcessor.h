@@ -146,6 +146,7 @@ private:
     Transport readTransport() const;
     void processPiece (juce::AudioBuffer<float>& block, const Transport& transport) noexcept;
     void fillModulation (int numSamples, const Transport& transport) noexcept;
+    void startFromPendingChanges() noexcept;
 
     static constexpr int numLfos = 3;
 
@@ -162,6 +163,7 @@ private:
     std::array<PendingValue<float>, numLfos> pendingAmounts;
     bool useFastPaths = true;
     int preparedBlockSize = 0;
+    bool startPending = false;
     double preparedSampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BitCrusherAudioProcessor)

@@ -36,6 +36,13 @@ void DryWetter::applyPendingChanges() noexcept
     gainsChanged = true;
 }
 
+void DryWetter::startFromPendingChange() noexcept
+{
+    applyPendingChanges();
+    previousDryGain = dryGain;
+    previousWetGain = wetGain;
+}
+
 void DryWetter::prepare (int maximumBlockSize)
 {
     dryBuffer.setSize (2, maximumBlockSize, false, false, false);

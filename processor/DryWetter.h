@@ -31,6 +31,10 @@ public:
     /** Copies every channel of the block into the dry copy. */
     void storeDry (const juce::AudioBuffer<float>& block) noexcept;
 
+    /** Takes a mix set since the preparation as the starting one: before anything has
+        played there is nothing to fade from, so the first block plays at its gains. */
+    void startFromPendingChange() noexcept;
+
     /** Mixes the dry copy into the processed block, in place. */
     void mix (juce::AudioBuffer<float>& block) noexcept;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -72,6 +74,47 @@ TEST (ProcessorSignal, DryWetEndsAndOneBlockCrossFade)
     for (int i = 0; i < fixture.blockSize; ++i)
         ASSERT_TRUE (isOneBitLevel (wetOnly.getSample (0, i))) << i;
     EXPECT_EQ (test::maxDifference (wetOnly, crushed), 0.0f);
+}
+
+TEST (ProcessorSignal, ValuesGivenBeforeTheFirstBlockPlayFromItsFirstSample)
+{
+    // Nothing has played before the first block, so nothing is faded or glided from: values
+    // given before it, before or after the preparation (a plugin host may write them only
+    // then), are where the sound starts. Changes once audio has played still glide.
+    const auto in = test::makeSine (440.0, 48000.0, 512, 2, 0.8f);
+    const auto gain = juce::Decibels::decibelsToGain (-20.0f);
+
+    for (const auto afterPreparing : { false, true })
+    {
+        const auto when = afterPreparing ? "set after preparing" : "set before preparing";
+        auto start = [&] (test::ProcessorFixture& fixture, const std::vector<std::pair<const char*, float>>& values)
+        {
+            if (afterPreparing)
+                fixture.prepare();
+
+            for (const auto& [id, value] : values)
+                fixture.set (id, value);
+
+            if (! afterPreparing)
+                fixture.prepare();
+        };
+
+        test::ProcessorFixture dryOnly;
+        start (dryOnly, { { "drywet", 0.0f }, { "Gain In", -20.0f } });
+        auto dry = in;
+        dryOnly.process (dry);
+
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            ASSERT_EQ (dry.getSample (1, i), in.getSample (1, i) * gain) << when << ", dry only, sample " << i;
+
+        test::ProcessorFixture wetOneBit;
+        start (wetOneBit, { { "drywet", 1.0f }, { "bits", 1.0f } });
+        auto wet = in;
+        wetOneBit.process (wet);
+
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            ASSERT_TRUE (isOneBitLevel (wet.getSample (0, i))) << when << ", wet 1 bit, sample " << i << ": " << wet.getSample (0, i);
+    }
 }
 
 TEST (ProcessorSignal, InputGainRampReachesTargetAfterExactly479Samples)

@@ -4,6 +4,9 @@
 
 #include "host/PluginLoaders.h"
 #include "support/DesktopAtoms.h"
+#include "support/StartPatches.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,30 @@ namespace
             }
 
         return bad;
+    }
+
+    bool writeFloatWav (const juce::File& target, const juce::AudioBuffer<float>& samples, double sampleRate)
+    {
+        target.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (target.createOutputStream().release(), sampleRate,
+                                                                              (unsigned int) samples.getNumChannels(), 32, {}, 0));
+        return writer != nullptr && writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> readWav (const juce::File& source)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (source.createInputStream().release(), true));
+        juce::AudioBuffer<float> samples;
+
+        if (reader != nullptr)
+        {
+            samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&samples, 0, (int) reader->lengthInSamples, 0, true, true);
+        }
+
+        return samples;
     }
 
     void fillNoise (juce::AudioBuffer<float>& buffer, int numSamples, juce::Random& random)
@@ -409,6 +436,63 @@ TEST_P (Validator, EditorControlsMoveTheHostsParameters)
 
     editor = nullptr;
     audio.stop();
+}
+
+TEST_P (Validator, EveryPatchSetBeforeTheFirstBlockPlaysLikeTheRenderer)
+{
+    // A host prepares the plugin, sets its values, then sends the first block: from sample
+    // 0 on, the output is the renderer's with the same values given before it starts.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vozarezoza-start", "");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto programme = test::makeStartProgramme();
+    const auto input = folder.getChildFile ("programme.wav");
+    ASSERT_TRUE (writeFloatWav (input, programme, 48000.0));
+
+    for (const auto& patch : test::startPatches())
+    {
+        juce::StringArray command { VOZ_RENDER_BINARY, "--quiet", "--preroll", "0", "--block", "512" };
+
+        for (const auto& v : patch.values)
+            command.addArray ({ "--set", juce::String (v.id) + "=" + juce::String (v.value) });
+
+        const auto reference = folder.getChildFile ("renderer.wav");
+        command.addArray ({ input.getFullPathName(), reference.getFullPathName() });
+        juce::ChildProcess renderer;
+        ASSERT_TRUE (renderer.start (command));
+        const auto rendererOutput = renderer.readAllProcessOutput();
+        ASSERT_TRUE (renderer.waitForProcessToFinish (60000) && renderer.getExitCode() == 0) << patch.name << ": " << rendererOutput;
+        const auto expected = readWav (reference);
+
+        auto plugin = load (format(), 48000.0, 512);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 512);
+
+        for (const auto& v : patch.values)
+        {
+            juce::AudioProcessorParameter* parameter = nullptr;
+
+            for (auto* candidate : plugin->getParameters())
+                if (candidate->getName (100) == v.name)
+                    parameter = candidate;
+
+            ASSERT_NE (parameter, nullptr) << format().name << ": no parameter " << v.name;
+            parameter->setValue (parameter->getValueForText (v.text));
+        }
+
+        auto output = programme;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += 512)
+        {
+            const auto length = juce::jmin (512, output.getNumSamples() - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, length);
+            plugin->processBlock (block, midi);
+        }
+
+        EXPECT_EQ (test::describeDifference (output, expected), "none") << format().name << ", " << patch.name << ": differs from the renderer";
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST_P (Validator, SurvivesReleaseAndPrepareCycles)

@@ -6,6 +6,8 @@
 // Needs the hosts that scripts/install-deps.sh installs; a missing one is a failure.
 
 #include "cli/RenderCliFixture.h"
+#include "lv2/Lv2PortLayout.h"
+#include "support/StartPatches.h"
 
 #include <cmath>
 #include <set>
@@ -130,22 +132,49 @@ TEST_F (RealHosts, Lv2ValidateFindsNoErrors)
     EXPECT_TRUE (result.output.contains ("Found 0 errors")) << result.output;
 }
 
-TEST_F (RealHosts, Lv2fileAndLv2applySetControlPortsAndCrush)
+TEST_F (RealHosts, Lv2fileAndLv2applyPlayEveryPatchLikeTheRendererFromTheFirstSample)
 {
-    // Both offer the plugin no features; lv2apply runs it one sample at a time.
-    const struct
-    {
-        const char* tool;
-        const char* settings;
-    } tools[] { { "lv2file", "-p bits:4 -p drywet:1" }, { "lv2apply", "-c bits 4 -c drywet 1" } };
+    // lv2file activates the plugin before it connects and writes the ports; lv2apply
+    // connects first and runs one sample at a time. Either way the ports' values are the
+    // patch the file starts with, sample for sample the renderer's. (Unless told otherwise,
+    // lv2file treats output beyond full scale as its own error and changes it.)
+    const auto programme = writeWav ("programme.wav", test::makeStartProgramme(), 48000.0);
 
-    for (const auto& t : tools)
+    for (const auto& patch : test::startPatches())
     {
-        const auto output = file (juce::String (t.tool) + ".wav");
-        const auto result = shell ("LV2_PATH=" + quoted (lv2Path) + " " + t.tool + " -i " + quoted (input) + " -o " + quoted (output)
-                                   + " " + t.settings + " " + uri);
-        ASSERT_EQ (result.exitCode, 0) << t.tool << ": " << result.output;
-        expectCrushedLikeTheRenderer (measure (read (output).samples), t.tool);
+        juce::StringArray rendererArguments { "--preroll", "0", "--block", "512" };
+        juce::String lv2fileSettings, lv2applySettings;
+
+        for (const auto& v : patch.values)
+        {
+            rendererArguments.addArray ({ "--set", juce::String (v.id) + "=" + juce::String (v.value) });
+            const auto symbol = Lv2PortLayout::symbolFor (v.id);
+            lv2fileSettings << " -p " << symbol << ":" << juce::String (v.value);
+            lv2applySettings << " -c " << symbol << " " << juce::String (v.value);
+        }
+
+        const auto reference = file ("renderer.wav");
+        rendererArguments.addArray ({ programme.getFullPathName(), reference.getFullPathName() });
+        const auto rendered = run (rendererArguments);
+        ASSERT_EQ (rendered.exitCode, 0) << patch.name << ": " << rendered.output;
+        const auto expected = read (reference).samples;
+
+        const struct
+        {
+            const char* tool;
+            juce::String arguments;
+        } tools[] { { "lv2file", "-b 512 --ignore-clipping" + lv2fileSettings }, { "lv2apply", lv2applySettings } };
+
+        for (const auto& t : tools)
+        {
+            const auto output = file (juce::String (t.tool) + ".wav");
+            output.deleteFile();
+            const auto result = shell ("LV2_PATH=" + quoted (lv2Path) + " " + t.tool + " -i " + quoted (programme) + " -o "
+                                       + quoted (output) + " " + t.arguments + " " + uri);
+            ASSERT_EQ (result.exitCode, 0) << t.tool << ", " << patch.name << ": " << result.output;
+            EXPECT_EQ (test::describeDifference (read (output).samples, expected), "none")
+                << t.tool << ", " << patch.name << ": differs from the renderer";
+        }
     }
 }
 

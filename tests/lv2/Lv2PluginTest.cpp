@@ -267,21 +267,31 @@ TEST (Lv2Plugin, SoundsLikeTheProcessorWithAnyFeaturesAndRunLengths)
         const char* what;
         const LV2_Feature* const* features;
         int runLength, expectedBlock;
+        bool writtenAfterActivation = false;
     };
 
+    // A host may activate first and write its values only then (lv2file does): they are
+    // still the patch the sound starts with, as values given before preparation are.
     for (const auto& c : { Case { "no features, runs of 10000", none, 10000, Lv2Plugin::defaultBlockLength },
                            Case { "no features, runs of 1", none, 1, Lv2Plugin::defaultBlockLength },
                            Case { "8-byte block length, runs of 256", withOptions, 256, 256 },
-                           Case { "8-byte block length, runs of 1000", withOptions, 1000, 256 } })
+                           Case { "8-byte block length, runs of 1000", withOptions, 1000, 256 },
+                           Case { "values written after activation, runs of 512", none, 512, Lv2Plugin::defaultBlockLength, true },
+                           Case { "values written after activation, runs of 1", withOptions, 1, 256, true } })
     {
         const auto expected = reference (input, c.runLength, c.expectedBlock, patch);
         Instance instance (c.features);
         ASSERT_NE (instance.handle, nullptr) << c.what;
 
+        if (c.writtenAfterActivation)
+            instance.activate();
+
         for (const auto& [id, value] : patch)
             instance.control (id) = value;
 
-        instance.activate();
+        if (! c.writtenAfterActivation)
+            instance.activate();
+
         const auto output = instance.process (input, c.runLength);
 
         EXPECT_TRUE (identical (output, expected)) << c.what;
