@@ -40,6 +40,7 @@ Lv2Plugin::Lv2Plugin (double rate, const LV2_Feature* const* features)
 
     parameterPorts.assign (parameters.size(), nullptr);
     takenFromHost = std::make_unique<std::atomic<float>[]> (parameters.size());
+    seenOnPort = std::make_unique<std::atomic<float>[]> (parameters.size());
 
     // A port that holds its parameter's current value changes nothing; only what a host
     // writes after that does.
@@ -48,6 +49,7 @@ Lv2Plugin::Lv2Plugin (double rate, const LV2_Feature* const* features)
         const auto value = parameters[i]->convertFrom0to1 (parameters[i]->getValue());
         lastPortValues.push_back (value);
         takenFromHost[i].store (value);
+        seenOnPort[i].store (value);
     }
 
     processor->setPlayHead (&transport);
@@ -115,6 +117,7 @@ void Lv2Plugin::applyControlPorts() noexcept
             continue;
 
         lastPortValues[i] = value;
+        seenOnPort[i].store (value);
         auto& parameter = *parameters[i];
         const auto normalised = parameter.convertTo0to1 (value);
         takenFromHost[i].store (parameter.convertFrom0to1 (normalised));
@@ -251,10 +254,17 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
     processor->setStateInformation (blob.getData(), (int) blob.getSize());
 
     // The restored values hold until the host writes a port again: what the ports hold now
-    // (the host's values from before the restore) must not overwrite them.
+    // (the host's values from before the restore) must not overwrite them. The editor tells
+    // the host where they differ (a session saved without port values) when it opens.
     for (size_t i = 0; i < parameters.size(); ++i)
+    {
         if (parameterPorts[i] != nullptr)
+        {
             lastPortValues[i] = *parameterPorts[i];
+            seenOnPort[i].store (lastPortValues[i]);
+            takenFromHost[i].store (lastPortValues[i]);
+        }
+    }
 
     return LV2_STATE_SUCCESS;
 }

@@ -51,6 +51,10 @@ public:
         port: the editor uses it to tell the host's changes from its own. */
     float valueTakenFromHost (int parameterIndex) const noexcept { return takenFromHost[(size_t) parameterIndex].load(); }
 
+    /** The value the plugin last found on the parameter's port (in a run, or when a state
+        was restored): a port event that repeats it tells the plugin nothing new. */
+    float valueSeenOnPort (int parameterIndex) const noexcept { return seenOnPort[(size_t) parameterIndex].load(); }
+
     /** The block length prepared when a host names none. */
     static constexpr int defaultBlockLength = 4096;
 
@@ -79,6 +83,7 @@ private:
     std::vector<const float*> parameterPorts;
     std::vector<float> lastPortValues;
     std::unique_ptr<std::atomic<float>[]> takenFromHost;
+    std::unique_ptr<std::atomic<float>[]> seenOnPort;
 
     juce::AudioBuffer<float> wet, dry;
     juce::MidiBuffer midi;

@@ -2,6 +2,7 @@
 
 #include "lv2/Lv2PortLayout.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -57,6 +58,21 @@ namespace
                "\t\tlv2:designation pg:" + (channel == 0 ? "left" : "right") + " ;\n";
     }
 
+    /** A choice's name as a host lists it. In a list of fractions ("1", "1/2", "1/4" …) a
+        whole number is written as one too ("1/1"): some hosts (Ardour's generic controls)
+        take a label that begins another label for that one, and so lose entries. */
+    juce::String scalePointLabel (const juce::StringArray& choices, int index)
+    {
+        const auto& name = choices[index];
+        const auto isFraction = [] (const juce::String& s) { return s.containsChar ('/'); };
+        const auto othersAreFractions = std::count_if (choices.begin(), choices.end(), isFraction) == choices.size() - 1;
+
+        if (! isFraction (name) && othersAreFractions && name.containsOnly ("0123456789"))
+            return name + "/1";
+
+        return name;
+    }
+
     juce::String parameterPort (const juce::RangedAudioParameter& parameter, int index)
     {
         const auto& range = parameter.getNormalisableRange();
@@ -80,7 +96,7 @@ namespace
             port << "\t\tlv2:portProperty lv2:integer , lv2:enumeration ;\n";
 
             for (int i = 0; i < choice->choices.size(); ++i)
-                port << "\t\tlv2:scalePoint [ rdfs:label " << quoted (choice->choices[i]) << " ; rdf:value " << Lv2Turtle::number (i) << " ] ;\n";
+                port << "\t\tlv2:scalePoint [ rdfs:label " << quoted (scalePointLabel (choice->choices, i)) << " ; rdf:value " << Lv2Turtle::number (i) << " ] ;\n";
         }
         else
         {

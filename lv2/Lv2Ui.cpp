@@ -78,8 +78,15 @@ void Lv2Ui::portEvent (uint32_t port, uint32_t bufferSize, uint32_t format, cons
     const auto normalised = parameter.convertTo0to1 (value);
     hostValues[(size_t) index] = parameter.convertFrom0to1 (normalised);
 
-    // With instance access the plugin's run takes the port's value itself; without it this
-    // processor only ever learns it here.
+    // A value the plugin has already found on that port is nothing new: the processor may
+    // have moved on since (a restored state, the editor), and the next idle tells the host.
+    // This is what keeps a session's restored sound when the host sends its stale port
+    // values as the editor opens.
+    if (instance != nullptr && value == instance->valueSeenOnPort (index))
+        return;
+
+    // A new value: without instance access this processor only ever learns it here; with
+    // it, a host may send it before the run that takes it.
     if (normalised != parameter.getValue())
         parameter.setValueNotifyingHost (normalised);
 }

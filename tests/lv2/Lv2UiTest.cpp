@@ -180,6 +180,53 @@ TEST (Lv2Ui, WithInstanceAccessTheEditorAndTheHostFollowEachOther)
     EXPECT_FLOAT_EQ (valueOf (*parameters[(size_t) bits]), 9.0f);
 }
 
+TEST (Lv2Ui, ValuesRestoredFromAStateReachTheHostsPortsWhenTheEditorOpens)
+{
+    // A session saved with only the plugin's state (no port values, as earlier builds'
+    // sessions are): the host's ports keep their defaults while the restored values play.
+    ASSERT_TRUE (desktopAtomsExist) << "no X display";
+    HostWindow window;
+    Plugin plugin;
+    plugin.run();
+
+    const auto& parameters = plugin.plugin().getParameters();
+    const auto bits = indexOf (parameters, "bits"), mix = indexOf (parameters, "drywet");
+    juce::MemoryBlock saved;
+    {
+        auto other = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+        set (*static_cast<juce::RangedAudioParameter*> (other->getParameters()[bits]), 4.0f);
+        set (*static_cast<juce::RangedAudioParameter*> (other->getParameters()[mix]), 1.0f);
+        other->getStateInformation (saved);
+    }
+
+    plugin.plugin().getProcessor().setStateInformation (saved.getData(), (int) saved.getSize());
+    plugin.run();
+
+    // The editor opens; the host sends it every port's value, stale ones included.
+    HostControls host;
+    Lv2Ui ui (HostControls::write, &host, &plugin.plugin(), window.getWindowHandle(), nullptr);
+    ASSERT_TRUE (ui.isValid());
+
+    for (int i = 0; i < 25; ++i)
+        ui.portEvent (Lv2PortLayout::portForParameter (i), sizeof (float), 0, &plugin.controls[(size_t) i]);
+
+    ui.idle();
+
+    // What plays stays, and the host's controls are told.
+    EXPECT_FLOAT_EQ (valueOf (*parameters[(size_t) bits]), 4.0f);
+    EXPECT_FLOAT_EQ (valueOf (*parameters[(size_t) mix]), 1.0f);
+    EXPECT_EQ (host.valuesWrittenTo (Lv2PortLayout::portForParameter (bits)), std::vector<float> { 4.0f });
+    EXPECT_EQ (host.valuesWrittenTo (Lv2PortLayout::portForParameter (mix)), std::vector<float> { 1.0f });
+    EXPECT_EQ (host.writes.size(), 2u);
+
+    // The host takes the values onto its ports: the next run changes nothing.
+    for (const auto& [port, value] : host.writes)
+        plugin.controls[(size_t) Lv2PortLayout::parameterForPort (port, 25)] = value;
+
+    plugin.run();
+    EXPECT_FLOAT_EQ (valueOf (*parameters[(size_t) bits]), 4.0f);
+}
+
 TEST (Lv2Ui, WithoutInstanceAccessTheEditorKeepsItsOwnCopyInStep)
 {
     HostWindow window;
