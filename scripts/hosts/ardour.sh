@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The LV2 plugin in a headless Ardour 7 session (not part of CI: Ardour's own export
-# crashes in about half the runs, even without any plugin, so the export is retried).
+# crashes or hangs in about half the runs, even without any plugin, so each export attempt
+# has a time limit and is retried).
 #
 #   scripts/hosts/ardour.sh [BUILD_FOLDER]       (default: build)
 #
 # A session on Ardour's dummy backend with one bus: Ardour's sine generator (440 Hz, -6 dB)
 # into vozareZOZA set to 4 bits, fully wet. Checks that Ardour reads the plugin's defaults
-# (not 0) and its choices and switches as such, that the values come back when the session
-# is reopened, and that the exported file holds the 17 levels of a 4-bit sine.
+# (not 0), its choices and switches as such with every entry of every list (all nine note
+# values), that the values come back when the session is reopened, and that the exported
+# file holds the 17 levels of a 4-bit sine.
 # Needs: apt-get install ardour sox
 set -euo pipefail
 
@@ -46,6 +48,12 @@ for i = 0, 25 do
   local v = ARDOUR.LuaAPI.get_processor_param (voz, i, true)
   print (string.format ("control %2d %-26s %9.3f %s%s", i, pd.label, v,
          pd.enumeration and "enumeration " or "", pd.toggled and "toggle" or ""))
+  if pd.enumeration then
+    local labels = {}
+    for label, value in pairs (ARDOUR.LuaAPI.desc_scale_points (pd)) do labels[#labels + 1] = string.format ("%s=%g", label, value) end
+    table.sort (labels)
+    print (string.format ("entries %s: %d: %s", pd.label, #labels, table.concat (labels, " ")))
+  end
 end
 
 ARDOUR.LuaAPI.set_processor_param (voz, 3, 4)   -- bits
@@ -64,11 +72,36 @@ close_session ()
 LUA
 
 export SESSION_DIR="$work/session"
-ardour7-lua "$work/session.lua" 2>&1 | grep -E "^(control|reopened)" | tee "$work/lua.log"
+# Runs a command in a process group of its own for at most the given seconds; past that the
+# whole group is killed (Ardour's export sometimes hangs rather than crashes).
+run_limited() {
+    local limit=$1
+    shift
+    setsid "$@" &
+    local pid=$! waited=0
+    while kill -0 "$pid" 2> /dev/null; do
+        if [ "$waited" -ge "$limit" ]; then
+            kill -KILL -- "-$pid" 2> /dev/null || true
+            wait "$pid" 2> /dev/null || true
+            return 124
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+    wait "$pid"
+}
+
+run_limited 300 ardour7-lua "$work/session.lua" > "$work/lua.out" 2>&1 || { echo "FAIL: ardour7-lua failed or hung" >&2; tail "$work/lua.out" >&2; exit 1; }
+grep -E "^(control|entries|reopened)" "$work/lua.out" | tee "$work/lua.log"
 
 grep -q "Bit quality .* 24.000" "$work/lua.log" || { echo "FAIL: the bit depth does not read 24 at insert" >&2; exit 1; }
 grep -q "filter type .*enumeration" "$work/lua.log" || { echo "FAIL: filter type is not a list" >&2; exit 1; }
 grep -q "Filter active .*toggle" "$work/lua.log" || { echo "FAIL: Filter active is not a switch" >&2; exit 1; }
+for list in "time signature bit" "time signature rate" "time signature filterFreq"; do
+    grep -q "^entries $list: 9: 1/16=4 1/1=0 1/2=1 1/4=2 1/8=3 3/16=8 3/2=5 3/4=6 3/8=7$" "$work/lua.log" \
+        || { echo "FAIL: Ardour does not offer the nine note values of $list" >&2; exit 1; }
+    grep -q "$list .* 2.000 enumeration" "$work/lua.log" || { echo "FAIL: $list does not start at 1/4" >&2; exit 1; }
+done
 [ "$(grep -c '^reopened' "$work/lua.log")" -eq 3 ] || { echo "FAIL: the session did not reopen" >&2; exit 1; }
 grep -q "^reopened 3 4.0$" "$work/lua.log" || { echo "FAIL: bits did not come back as 4" >&2; exit 1; }
 
@@ -77,10 +110,11 @@ sed -i 's|<Locations/>|<Locations><Location id="900" name="session" start="a0" e
     "$SESSION_DIR/voz.ardour"
 
 for attempt in 1 2 3 4 5; do
-    if ardour7-export -b float -o "$work/export.wav" "$SESSION_DIR" voz > "$work/export.log" 2>&1 && [ -s "$work/export.wav" ]; then
+    rm -f "$work/export.wav"
+    if run_limited 120 ardour7-export -b float -o "$work/export.wav" "$SESSION_DIR" voz > "$work/export.log" 2>&1 && [ -s "$work/export.wav" ]; then
         break
     fi
-    echo "ardour.sh: export attempt $attempt failed (Ardour's export is known to crash), retrying" >&2
+    echo "ardour.sh: export attempt $attempt failed or hung (Ardour's export is known to), retrying" >&2
 done
 [ -s "$work/export.wav" ] || { echo "FAIL: no export after 5 attempts" >&2; exit 1; }
 

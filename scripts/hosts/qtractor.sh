@@ -11,7 +11,7 @@
 #      and add "vozareZOZA" (LV2).
 #   2. The plugin's own editor opens (the same window as everywhere, meters moving while
 #      playing); "Generic" in the plugin's context menu shows Qtractor's controls: choices as
-#      drop-down lists with their names, switches as check boxes, every value at its default
+#      spin boxes with the choice's name beside them, switches as check boxes, every value at its default
 #      (freq 1000, Filter quality 0.7, LFO freq. 1), no preset with an empty name.
 #   3. Set "Bit quality" to 4 and "Dry/Wet" to 1: the track sounds crushed; save the session,
 #      reopen it: the values and the sound are back.
