@@ -8,7 +8,7 @@
 #
 # Imports a 440 Hz sine at -6 dBFS, applies vozareZOZA with bits 4, fully wet (a user preset
 # of Audacity's generic controls, written into Audacity's settings first), exports, and
-# checks the 17 levels of a 4-bit sine. Needs: apt-get install audacity sox xvfb
+# checks the 17 levels of a 4-bit sine from the first sample on. Needs: apt-get install audacity sox xvfb xdotool
 #
 # Notes on Audacity 3.2.4 found on the way:
 # - started from a folder that has a sub-folder named "lv2" (this repository's root, for
@@ -21,6 +21,7 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 [ -f "$build/lv2/vozareZOZA.lv2/manifest.ttl" ] || { echo "audacity.sh: no LV2 bundle in $build/lv2 (build first)" >&2; exit 1; }
 command -v audacity > /dev/null || { echo "audacity.sh: audacity not found (apt-get install audacity)" >&2; exit 1; }
+command -v xdotool > /dev/null || { echo "audacity.sh: xdotool not found (apt-get install xdotool)" >&2; exit 1; }
 
 work=$(mktemp -d)
 pid="" xvfb=""
@@ -82,19 +83,6 @@ start() {
     pid=$!
 }
 
-# The first start registers the plugins it finds, and answers no commands while doing so:
-# let it register, end it, start again.
-start
-for _ in $(seq 120); do grep -q "Path=https://vozarezoza.org/plugins/vozareZOZA" "$config/pluginregistry.cfg" 2> /dev/null && break; sleep 1; done
-grep -q "Path=https://vozarezoza.org/plugins/vozareZOZA" "$config/pluginregistry.cfg" 2> /dev/null \
-    || { shot scan; echo "FAIL: Audacity did not register the plugin" >&2; tail "$work/audacity.log" >&2; exit 1; }
-sleep 2
-kill "$pid"; wait "$pid" 2> /dev/null || true
-start
-
-for _ in $(seq 60); do [ -p "$to" ] && [ -p "$from" ] && break; sleep 1; done
-[ -p "$to" ] || { echo "FAIL: Audacity's scripting pipe did not appear" >&2; tail "$work/audacity.log" >&2; exit 1; }
-
 send() {
     exec 3<> "$from"
     printf '%s\n' "$1" > "$to"
@@ -108,7 +96,40 @@ send() {
     grep -q "BatchCommand finished: OK" <<< "$reply"
 }
 
+wait_for_pipe() {
+    for _ in $(seq 60); do [ -p "$to" ] && [ -p "$from" ] && break; sleep 1; done
+    [ -p "$to" ] || { echo "FAIL: Audacity's scripting pipe did not appear" >&2; tail "$work/audacity.log" >&2; exit 1; }
+}
+
+# The first start registers the plugins it finds, and answers no commands while doing so:
+# let it register, then end it as a user does (an Audacity that is killed leaves a
+# crash-recovery dialog for the next start), and start again.
+start
+for _ in $(seq 120); do grep -q "Path=https://vozarezoza.org/plugins/vozareZOZA" "$config/pluginregistry.cfg" 2> /dev/null && break; sleep 1; done
+grep -q "Path=https://vozarezoza.org/plugins/vozareZOZA" "$config/pluginregistry.cfg" 2> /dev/null \
+    || { shot scan; echo "FAIL: Audacity did not register the plugin" >&2; tail "$work/audacity.log" >&2; exit 1; }
+# The first start opens no scripting pipe and shows a help dialog: dismiss it and quit
+# with the keyboard, the pointer over the window (there is no window manager to focus it).
 sleep 2
+xdotool mousemove 640 450 key Return
+sleep 1
+xdotool mousemove 640 450 key ctrl+q
+for _ in $(seq 30); do kill -0 "$pid" 2> /dev/null || break; sleep 1; done
+if kill -0 "$pid" 2> /dev/null; then
+    shot quit
+    echo "audacity.sh: Audacity did not quit when asked; ending it and removing its unsaved project" >&2
+    kill "$pid"
+    wait "$pid" 2> /dev/null || true
+    rm -rf "${work:?}/projects/"*
+fi
+wait "$pid" 2> /dev/null || true
+start
+wait_for_pipe
+
+# Its help dialog shows at every start; it does not block the pipe, only the view.
+sleep 2
+xdotool mousemove 640 450 key Return
+sleep 1
 shot started
 send "Import2: Filename=\"$work/sine.wav\"" > "$work/reply" || { shot import; cat "$work/reply" >&2; echo "FAIL: import" >&2; exit 1; }
 send "SelectAll:" > /dev/null
@@ -116,8 +137,8 @@ send 'Vozarezoza: Use_Preset="User Preset:crush4"' > /dev/null || { echo "FAIL: 
 shot processed
 send "Export2: Filename=\"$work/out.wav\" NumChannels=2" > /dev/null || { echo "FAIL: export" >&2; exit 1; }
 
-levels=$(sox "$work/out.wav" -t f32 - trim 0.5 | od -An -v -f -w4 | sort -u | wc -l)
-echo "exported: $levels distinct levels (a 4-bit sine has 17)"
+levels=$(sox "$work/out.wav" -t f32 - | od -An -v -f -w4 | sort -u | wc -l)
+echo "exported: $levels distinct levels from the first sample on (a 4-bit sine has 17)"
 [ "$levels" -eq 17 ] || { echo "FAIL: expected 17 levels" >&2; exit 1; }
 echo "audacity.sh: passed"
 # KEEP=seconds leaves Audacity open on the display for a look (DISPLAY is printed).
