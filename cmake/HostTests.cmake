@@ -6,17 +6,7 @@ if(NOT VOZ_BUILD_PLUGIN)
     return()
 endif()
 
-voz_add_juce_library(vozarezoza_host_juce
-    MODULES
-        juce::juce_audio_processors
-        juce::juce_audio_formats
-    DEFINITIONS
-        JUCE_PLUGINHOST_VST3=1
-        JUCE_PLUGINHOST_LV2=1
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_MODAL_LOOPS_PERMITTED=1
-        JUCE_DISPLAY_SPLASH_SCREEN=0)
+add_subdirectory(${PROJECT_SOURCE_DIR}/cmake/HostFramework ${CMAKE_BINARY_DIR}/host-framework)
 
 function(voz_add_host_test name source)
     add_executable(${name} ${source} tests/support/DesktopAtoms.cpp)

@@ -377,22 +377,28 @@ TEST_P (Validator, EditorOpensAndClosesWhileAudioRuns)
 
     BackgroundAudio audio (*plugin);
 
-    for (int round = 0; round < 5; ++round)
+    for (int round = 0; round < 24; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr) << "editor: " << format().name << ", round " << round;
 
-        // On a display, in a window of its own, as a host shows it.
+        // On a display, in a window of its own, as a host shows it; then resized and closed
+        // at once, or after the window system has had a moment to answer: a host must
+        // survive closing the editor at any point after it was sized.
         if (displayWithDesktopAtoms)
         {
             editor->addToDesktop (0);
             editor->setVisible (true);
             EXPECT_GT (editor->getWidth(), 0) << "editor: " << format().name;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (round % 4 * 10);
+            editor->setSize (editor->getWidth(), editor->getHeight() + 1);
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (round % 6);
     }
+
+    // Whatever the closed editors left queued runs now, on a living host.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     audio.stop();
     EXPECT_EQ (audio.badSamples.load(), 0) << "editor: " << format().name;
