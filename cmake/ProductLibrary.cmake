@@ -13,7 +13,7 @@ add_library(vozarezoza_core STATIC
     processor/BitCrusherAudioProcessor.cpp
     processor/DryWetter.cpp
     processor/GestureUndoSteps.cpp
-    processor/NonFiniteParameterGuard.cpp
+    processor/ParameterValueGuard.cpp
     processor/SmoothedGainInOut.cpp
     processor/StateSanitiser.cpp
     processor/StateTextCheck.cpp

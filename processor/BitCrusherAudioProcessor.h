@@ -9,7 +9,7 @@
 #include "dsp/PendingValue.h"
 #include "processor/DryWetter.h"
 #include "processor/GestureUndoSteps.h"
-#include "processor/NonFiniteParameterGuard.h"
+#include "processor/ParameterValueGuard.h"
 #include "processor/SmoothedGainInOut.h"
 
 #include <array>
@@ -132,7 +132,7 @@ public:
 
 private:
     // Declared after the parameters it watches, so it is made after and destroyed before them.
-    NonFiniteParameterGuard nonFiniteGuard { *this };
+    ParameterValueGuard valueGuard { *this };
     GestureUndoSteps gestureUndoSteps { parameters };
 
     /** The host's tempo and transport, as far as this effect uses them. */

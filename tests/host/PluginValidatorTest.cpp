@@ -4,6 +4,7 @@
 
 #include "host/PluginLoaders.h"
 #include "support/DesktopAtoms.h"
+#include "support/MessageLoop.h"
 #include "support/StartPatches.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -364,6 +365,55 @@ TEST_P (Validator, StateRestoresEveryValueAndSavesTheSameBytes)
     EXPECT_EQ (second, first) << "state: " << format().name << ", the restored state is saved differently";
 }
 
+TEST_P (Validator, ASwitchReadsBackAsOnOrOffAndARestoreKeepsWhatTheHostRead)
+{
+    // A host may write any value to a switch (validators write random ones). The switch
+    // holds exactly 0 or 1, tells the host so, and a saved state brings back what it read.
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    auto run = [&]
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+        }
+    };
+
+    for (auto* parameter : plugin->getParameters())
+    {
+        if (! parameter->isBoolean() || parameter->getName (100) == "Bypass" || parameter->getName (100) == "Enabled")
+            continue;
+
+        for (const auto written : { 0.58f, 0.3f, 0.97f, 0.03f })
+        {
+            // An LV2 plugin's control ports belong to the host; the framework's LV2 hosting
+            // reads back the value it wrote to the port, whatever the plugin made of it (the
+            // plugin's own switch is checked in the LV2 tests). Restoring must bring back
+            // what the host read, in either format.
+            const auto expected = juce::String (format().name) == "LV2" ? written : (written >= 0.5f ? 1.0f : 0.0f);
+            const auto what = juce::String (format().name) + ", " + parameter->getName (100) + " written as " + juce::String (written);
+            parameter->setValue (written);
+            run();
+            EXPECT_TRUE (test::dispatchUntil ([&] { return parameter->getValue() == expected; }))
+                << what << ": reads " << parameter->getValue();
+
+            juce::MemoryBlock state;
+            plugin->getStateInformation (state);
+            parameter->setValue (written >= 0.5f ? 0.0f : 1.0f);
+            run();
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+            run();
+            EXPECT_TRUE (test::dispatchUntil ([&] { return parameter->getValue() == expected; }))
+                << what << ": restored as " << parameter->getValue();
+        }
+    }
+}
+
 TEST_P (Validator, EditorOpensAndClosesWhileAudioRuns)
 {
     // An LV2 editor is an X11 window embedded in the host's: it needs a display, so ctest
@@ -429,16 +479,16 @@ TEST_P (Validator, EditorControlsMoveTheHostsParameters)
     editor->addToDesktop (0);
     editor->setTopLeftPosition (0, 0);
     editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
 
-    // The switch beside "Active" in the Filter group.
+    // The switch beside "Active" in the Filter group, once the plugin's own window (embedded
+    // in the host's: two levels below its top-level window at least) is there to be clicked.
     const auto at = editor->getScreenPosition() + juce::Point<int> (192, 251);
-    ASSERT_TRUE (test::clickOnScreen (at.x, at.y, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); }));
+    ASSERT_TRUE (test::dispatchUntil ([&] { return test::windowDepthAt (at.x, at.y) >= 3; }))
+        << "editor: " << format().name << ", the plugin's window did not appear";
+    ASSERT_TRUE (test::clickOnScreen (at.x, at.y, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }));
 
-    for (int wait = 0; wait < 40 && filterActive->getValue() < 0.5f; ++wait)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
-    EXPECT_EQ (filterActive->getValue(), 1.0f) << "editor: " << format().name << ", the host's parameter did not follow the click";
+    EXPECT_TRUE (test::dispatchUntil ([&] { return filterActive->getValue() == 1.0f; }))
+        << "editor: " << format().name << ", the host's parameter did not follow the click";
 
     editor = nullptr;
     audio.stop();

@@ -341,6 +341,16 @@ TEST (Lv2Plugin, PortChangesReachTheProcessorAtTheBlockBoundaryLikeAutomation)
     instance.process (testSignal (64), 64);
     EXPECT_FLOAT_EQ (instance.value ("bits"), 3.0f);
     EXPECT_FLOAT_EQ (instance.value ("quality"), 40.0f);
+
+    // A switch's port between 0 and 1 switches by halves, and the switch holds exactly 0 or 1.
+    for (const auto [port, expected] : { std::pair { 0.3f, 0.0f }, std::pair { 0.58f, 1.0f }, std::pair { 0.03f, 0.0f } })
+    {
+        instance.control ("sync bit") = port;
+        instance.process (testSignal (64), 64);
+        auto* parameter = instance.plugin().getParameters()[(size_t) 19];
+        ASSERT_EQ (parameter->getParameterID(), "sync bit");
+        EXPECT_EQ (parameter->getValue(), expected) << "port " << port;
+    }
 }
 
 TEST (Lv2Plugin, StateIsTheProcessorsBlobUnderTheKeyEarlierBuildsUsed)

@@ -47,3 +47,30 @@ bool test::clickOnScreen (int x, int y, const std::function<void()>& between)
     XCloseDisplay (display);
     return true;
 }
+
+int test::windowDepthAt (int x, int y)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return 0;
+
+    // From the root down through the mapped windows that contain the point.
+    int depth = 0;
+    auto window = DefaultRootWindow (display);
+
+    for (;;)
+    {
+        int childX = 0, childY = 0;
+        Window child = 0;
+
+        if (! XTranslateCoordinates (display, DefaultRootWindow (display), window, x, y, &childX, &childY, &child) || child == 0)
+            break;
+
+        window = child;
+        ++depth;
+    }
+
+    XCloseDisplay (display);
+    return depth;
+}

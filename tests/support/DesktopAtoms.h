@@ -18,4 +18,8 @@ namespace test
         X server's test extension, so the click reaches whichever window is there); the
         function runs between moving, pressing and releasing, to let event loops work. */
     bool clickOnScreen (int x, int y, const std::function<void()>& between);
+
+    /** How many windows deep the topmost window at a point of the screen lies (1 for a
+        top-level window, more for windows embedded in it); 0 without a display. */
+    int windowDepthAt (int x, int y);
 }
