@@ -6,6 +6,7 @@
 #include "cli/ProgressDisplay.h"
 #include "cli/RenderOptions.h"
 #include "processor/BitCrusherAudioProcessor.h"
+#include "processor/FactoryPresets.h"
 
 #include <filesystem>
 #include <iostream>
@@ -71,6 +72,16 @@ namespace
             return 0;
         }
 
+        if (options.listPresets)
+        {
+            std::cout << "category\tname\n";
+
+            for (const auto& factoryPreset : FactoryPresets::bank())
+                std::cout << factoryPreset.category << "\t" << factoryPreset.name << "\n";
+
+            return 0;
+        }
+
         for (const auto& assignment : options.assignments)
             if (const auto problem = ParameterAssignment::check (reference.parameters, assignment); problem.isNotEmpty())
                 return fail (usageError, "--set: " + problem);
@@ -114,8 +125,18 @@ namespace
         if (options.presetFile.isNotEmpty())
         {
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.presetFile);
+            const auto factoryIndex = FactoryPresets::indexOf (options.presetFile);
+            // A file of that name wins; a bare word that is neither is a factory name mistyped.
+            const auto looksLikeAFile = options.presetFile.containsChar ('/') || file.hasFileExtension ("xml");
 
-            if (! file.existsAsFile() || ! file.loadFileAsData (preset))
+            if (! file.existsAsFile() && factoryIndex < 0 && ! looksLikeAFile)
+                return fail (usageError, "--preset: no preset file or factory preset \"" + options.presetFile
+                                           + "\"; closest factory presets: " + FactoryPresets::closestNames (options.presetFile).joinIntoString (", ")
+                                           + " (--list-presets lists them all)");
+
+            if (! file.existsAsFile() && factoryIndex >= 0)
+                preset = FactoryPresets::stateBlob (factoryIndex, reference.parameters);
+            else if (! file.existsAsFile() || ! file.loadFileAsData (preset))
                 return fail (ioError, "cannot read preset \"" + file.getFullPathName() + "\"");
 
             if (! BitCrusherAudioProcessor::isStateBlob (preset.getData(), (int) preset.getSize()))

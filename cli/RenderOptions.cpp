@@ -36,7 +36,7 @@ juce::String RenderOptions::usage()
 {
     return "usage: vozarezoza-render [options] INPUT OUTPUT\n"
            "       vozarezoza-render [options] --out-dir DIR INPUT...\n"
-           "  --preset FILE          load a preset / state blob first\n"
+           "  --preset FILE|NAME     load a preset file (a state blob) or a factory preset first\n"
            "  --set ID=VALUE         set a parameter in its own units (choice = index, switch = 0 or 1); repeatable\n"
            "  --block N              block size (default 512)\n"
            "  --preroll SECONDS      silence processed and discarded first (default 0.1)\n"
@@ -46,6 +46,7 @@ juce::String RenderOptions::usage()
            "  --format F             float32 (default), int16 or int24\n"
            "  --save-preset FILE     write the resulting state blob; with no INPUT, only that\n"
            "  --list-params          print the parameters\n"
+           "  --list-presets         print the factory presets (category, name)\n"
            "  --quiet                no progress display\n"
            "Inputs: WAV, AIFF or FLAC, mono or stereo. Outputs: .wav, .aiff or .flac.\n";
 }
@@ -77,6 +78,10 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         else if (argument == "--list-params")
         {
             options.listParameters = true;
+        }
+        else if (argument == "--list-presets")
+        {
+            options.listPresets = true;
         }
         else if (argument == "--quiet")
         {
@@ -206,7 +211,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         }
     }
 
-    if (options.showHelp || options.listParameters)
+    if (options.showHelp || options.listParameters || options.listPresets)
         return options;
 
     if (options.outputFolder.isNotEmpty())

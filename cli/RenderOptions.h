@@ -42,6 +42,7 @@ struct RenderOptions
     std::optional<juce::int64> seed;
     std::optional<SampleFormat> sampleFormat;
     bool listParameters = false;
+    bool listPresets = false;
     bool quiet = false;
     bool showHelp = false;
 

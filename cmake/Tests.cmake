@@ -29,7 +29,8 @@ voz_add_test(engine_tests
         tests/engine/ProcessorSignalTest.cpp
         tests/engine/HostileInputTest.cpp
         tests/engine/StateTextCheckTest.cpp
-        tests/engine/FastPathTest.cpp)
+        tests/engine/FastPathTest.cpp
+        tests/engine/FactoryPresetTest.cpp)
 
 # Counts heap allocations made on the audio path: its own executable, since it replaces
 # the global operator new.

@@ -21,7 +21,8 @@ int main (int argc, char** argv)
 
     if (! bundle.createDirectory()
         || ! bundle.getChildFile ("manifest.ttl").replaceWithText (Lv2Turtle::manifest (argv[2]))
-        || ! bundle.getChildFile (Lv2Turtle::descriptionFileName).replaceWithText (Lv2Turtle::description (*processor)))
+        || ! bundle.getChildFile (Lv2Turtle::descriptionFileName).replaceWithText (Lv2Turtle::description (*processor))
+        || ! bundle.getChildFile (Lv2Turtle::presetsFileName).replaceWithText (Lv2Turtle::presets (*processor)))
     {
         std::cerr << "vozarezoza-lv2-turtle: cannot write the description files into " << bundle.getFullPathName() << "\n";
         return 1;

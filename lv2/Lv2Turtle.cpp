@@ -1,6 +1,9 @@
 #include "lv2/Lv2Turtle.h"
 
+#include "lv2/Lv2Plugin.h"
 #include "lv2/Lv2PortLayout.h"
+#include "processor/BitCrusherAudioProcessor.h"
+#include "processor/FactoryPresets.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -128,19 +131,90 @@ juce::String Lv2Turtle::number (double value)
     return result;
 }
 
+juce::String Lv2Turtle::presetUri (int index)
+{
+    // From the name: letters and digits, every other run of characters one "-".
+    juce::String slug;
+
+    for (auto c : juce::String (FactoryPresets::bank()[(size_t) index].name).toLowerCase())
+        slug << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c)
+                                                                : (slug.endsWith ("-") ? juce::String() : juce::String ("-")));
+
+    return pluginUri + "#preset-" + slug.trimCharactersAtEnd ("-");
+}
+
 juce::String Lv2Turtle::manifest (const juce::String& binaryName)
 {
-    return "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
-           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-           "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n"
-           "<" + pluginUri + ">\n"
-           "\ta lv2:Plugin ;\n"
-           "\tlv2:binary <" + binaryName + "> ;\n"
-           "\trdfs:seeAlso <" + descriptionFileName + "> .\n\n"
-           "<" + uiUri + ">\n"
-           "\ta ui:X11UI ;\n"
-           "\tlv2:binary <" + binaryName + "> ;\n"
-           "\trdfs:seeAlso <" + descriptionFileName + "> .\n";
+    juce::String ttl = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+                       "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                       "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                       "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n"
+                       "<" + pluginUri + ">\n"
+                       "\ta lv2:Plugin ;\n"
+                       "\tlv2:binary <" + binaryName + "> ;\n"
+                       "\trdfs:seeAlso <" + descriptionFileName + "> .\n\n"
+                       "<" + uiUri + ">\n"
+                       "\ta ui:X11UI ;\n"
+                       "\tlv2:binary <" + binaryName + "> ;\n"
+                       "\trdfs:seeAlso <" + descriptionFileName + "> .\n";
+
+    for (int i = 0; i < (int) FactoryPresets::bank().size(); ++i)
+        ttl << "\n<" << presetUri (i) << ">\n"
+            << "\ta pset:Preset ;\n"
+            << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
+            << "\trdfs:seeAlso <" << presetsFileName << "> .\n";
+
+    return ttl;
+}
+
+juce::String Lv2Turtle::presets (juce::AudioProcessor& processor)
+{
+    auto& parameters = static_cast<BitCrusherAudioProcessor&> (processor).parameters;
+    juce::String ttl = prefixes;
+    ttl = ttl.replace ("@prefix pprop:", "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n@prefix pprop:");
+    const auto& bank = FactoryPresets::bank();
+
+    // The key the state is stored under, described so that tools know what it holds.
+    ttl << "<" << Lv2Plugin::stateKey() << ">\n"
+        << "\ta rdf:Property ;\n"
+        << "\trdfs:label \"vozareZOZA state\" ;\n"
+        << "\trdfs:comment \"The plugin's whole state: its state blob, base64-encoded.\" .\n\n";
+
+    for (int i = 0; i < (int) bank.size(); ++i)
+    {
+        ttl << "<" << presetUri (i) << ">\n"
+            << "\ta pset:Preset ;\n"
+            << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
+            << "\trdfs:label " << quoted (bank[(size_t) i].name) << " ;\n"
+            << "\trdfs:comment " << quoted (juce::String (bank[(size_t) i].category) + " preset of the factory bank") << " ;\n"
+            << "\tlv2:port [\n";
+
+        // Every control port's value, as a host that restores only ports sets them.
+        const auto& all = processor.getParameters();
+
+        for (int p = 0; p < all.size(); ++p)
+        {
+            auto* ranged = static_cast<juce::RangedAudioParameter*> (all[p]);
+            auto normalised = ranged->getDefaultValue();
+
+            for (const auto& [id, value] : bank[(size_t) i].values)
+                if (ranged->getParameterID() == id)
+                    normalised = ranged->convertTo0to1 (value);
+
+            ttl << (p == 0 ? "" : "\t] , [\n")
+                << "\t\tlv2:symbol " << quoted (Lv2PortLayout::symbolFor (ranged->getParameterID())) << " ;\n"
+                << "\t\tpset:value " << number (ranged->convertFrom0to1 (normalised)) << " ;\n";
+        }
+
+        // And the state, as a host that restores state sets it: the very same patch.
+        const auto blob = FactoryPresets::stateBlob (i, parameters);
+        ttl << "\t] ;\n"
+            << "\tstate:state [\n"
+            << "\t\t<" << Lv2Plugin::stateKey() << "> " << quoted (blob.toBase64Encoding()) << "\n"
+            << "\t] .\n\n";
+    }
+
+    return ttl;
 }
 
 juce::String Lv2Turtle::description (const juce::AudioProcessor& processor)

@@ -17,8 +17,18 @@ public:
     /** The plugin's and the UI's description, with one control port per parameter. */
     static juce::String description (const juce::AudioProcessor& processor);
 
+    /** The factory presets as LV2 presets: each one's port values and its state blob, so
+        that hosts which restore either get the same sound. */
+    static juce::String presets (juce::AudioProcessor& processor);
+
     /** The name of the description file that the manifest refers to. */
     static constexpr const char* descriptionFileName = "vozareZOZA.ttl";
+
+    /** The name of the presets file that the manifest refers to. */
+    static constexpr const char* presetsFileName = "presets.ttl";
+
+    /** The URI of a factory preset. */
+    static juce::String presetUri (int index);
 
     /** A number as a Turtle decimal literal (always with a point or an exponent). */
     static juce::String number (double value);

@@ -3,6 +3,7 @@
 #include "dsp/InputGuard.h"
 #include "editor/PluginEditor.h"
 #include "editor/PresetFiles.h"
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterIDs.h"
 #include "processor/StateSanitiser.h"
 #include "processor/StateTextCheck.h"
@@ -358,10 +359,27 @@ juce::AudioProcessorEditor* BitCrusherAudioProcessor::createEditor()
 }
 
 bool BitCrusherAudioProcessor::hasEditor() const { return true; }
-int BitCrusherAudioProcessor::getNumPrograms() { return 1; }
-int BitCrusherAudioProcessor::getCurrentProgram() { return 0; }
-void BitCrusherAudioProcessor::setCurrentProgram (int) {}
-const juce::String BitCrusherAudioProcessor::getProgramName (int) { return {}; }
+int BitCrusherAudioProcessor::getNumPrograms() { return (int) FactoryPresets::bank().size(); }
+int BitCrusherAudioProcessor::getCurrentProgram() { return currentProgram.load(); }
+
+void BitCrusherAudioProcessor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getNumPrograms()))
+        return;
+
+    // The same path as a preset file: the blob goes through the state checks, the controls
+    // glide to the new values, and the undo history starts afresh.
+    const auto blob = FactoryPresets::stateBlob (index, parameters);
+    setStateInformation (blob.getData(), (int) blob.getSize());
+    currentProgram.store (index);
+}
+
+const juce::String BitCrusherAudioProcessor::getProgramName (int index)
+{
+    return juce::isPositiveAndBelow (index, getNumPrograms()) ? juce::String (FactoryPresets::bank()[(size_t) index].name)
+                                                              : juce::String();
+}
+
 void BitCrusherAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================

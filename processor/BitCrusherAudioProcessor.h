@@ -70,19 +70,19 @@ public:
     /** The effect has an editor. */
     bool hasEditor() const override;
 
-    /** There is one program, the current state. */
+    /** The programs are the factory presets. */
     int getNumPrograms() override;
 
-    /** Always program 0. */
+    /** The factory preset loaded last ("Default" until one is). */
     int getCurrentProgram() override;
 
-    /** Does nothing: there is only one program. */
+    /** Loads a factory preset, as a preset file loads: call on the message thread. */
     void setCurrentProgram (int index) override;
 
-    /** Programs have no names. */
+    /** The factory preset's name. */
     const juce::String getProgramName (int index) override;
 
-    /** Does nothing: programs have no names. */
+    /** Does nothing: factory presets keep their names. */
     void changeProgramName (int index, const juce::String& newName) override;
 
     /** Writes the parameter tree as the state blob. */
@@ -164,6 +164,7 @@ private:
     bool useFastPaths = true;
     int preparedBlockSize = 0;
     bool startPending = false;
+    std::atomic<int> currentProgram { 0 };
     double preparedSampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BitCrusherAudioProcessor)

@@ -343,13 +343,13 @@ TEST (Lv2Plugin, PortChangesReachTheProcessorAtTheBlockBoundaryLikeAutomation)
     EXPECT_FLOAT_EQ (instance.value ("quality"), 40.0f);
 
     // A switch's port between 0 and 1 switches by halves, and the switch holds exactly 0 or 1.
-    for (const auto [port, expected] : { std::pair { 0.3f, 0.0f }, std::pair { 0.58f, 1.0f }, std::pair { 0.03f, 0.0f } })
+    for (const auto& [port, switchValue] : { std::pair { 0.3f, 0.0f }, std::pair { 0.58f, 1.0f }, std::pair { 0.03f, 0.0f } })
     {
         instance.control ("sync bit") = port;
         instance.process (testSignal (64), 64);
         auto* parameter = instance.plugin().getParameters()[(size_t) 19];
         ASSERT_EQ (parameter->getParameterID(), "sync bit");
-        EXPECT_EQ (parameter->getValue(), expected) << "port " << port;
+        EXPECT_EQ (parameter->getValue(), switchValue) << "port " << port;
     }
 }
 

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The independent plugin validators on the built bundles, when the machine has them in
+# ../shared/tools/validators (pluginval and the VST3 SDK's validator):
+#   - pluginval at strictness 10 on the VST3 and the LV2, in its own order and in four
+#     fixed random orders (--random-seed makes an order repeatable);
+#   - the VST3 SDK's validator with its extensive tests (-e).
+#
+#   scripts/validators.sh [BUILD_FOLDER]          (default: build)
+#
+# The seeds are orders in which pluginval's "Plugin state restoration" does not directly
+# follow its "Fuzz parameters" or "Editor Automation": after those, the framework's LV2
+# hosting that pluginval uses applies a value left pending by the earlier test over the
+# restored one, and the first parameter reads wrong for any LV2 plugin (Ardour's own
+# a-eq included).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(realpath "${1:-build}")
+tools=$(realpath -m ../shared/tools/validators)
+
+if [ ! -x "$tools/pluginval" ] || [ ! -x "$tools/vst3-validator" ]; then
+    echo "validators: $tools not found: pluginval and the VST3 SDK validator were skipped"
+    exit 0
+fi
+
+vst3="$build/vozareZOZA_artefacts/Release/VST3/vozareZOZA.vst3"
+lv2="$build/lv2/vozareZOZA.lv2"
+[ -d "$vst3" ] && [ -f "$lv2/manifest.ttl" ] || { echo "validators: build the plugins first ($build)" >&2; exit 1; }
+
+# Copies, so that a build running meanwhile changes nothing under the validators; the
+# framework's LV2 hosting looks only in ~/.lv2 and the system folders, so the LV2 goes into
+# a home folder of its own.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$vst3" "$work/"
+mkdir -p "$work/home/.lv2"
+cp -r "$lv2" "$work/home/.lv2/"
+
+failures=0
+pluginval() {
+    local what=$1
+    shift
+    local log="$work/pluginval.log"
+
+    if HOME="$work/home" xvfb-run -a -s "-screen 0 1280x900x24" "$tools/pluginval" --strictness-level 10 "$@" > "$log" 2>&1; then
+        echo "validators: pluginval $what: passed"
+    else
+        echo "validators: pluginval $what: FAILED"
+        grep -E '!!!|FAILED|Error' "$log" | head -20
+        failures=$((failures + 1))
+    fi
+}
+
+for target in "VST3:$work/vozareZOZA.vst3" "LV2:https://vozarezoza.org/plugins/vozareZOZA"; do
+    format=${target%%:*}
+    plugin=${target#*:}
+    pluginval "$format, its own order" --validate "$plugin"
+
+    for seed in 2 4 10 12; do
+        pluginval "$format, random order $seed" --randomise --random-seed "$seed" --validate "$plugin"
+    done
+done
+
+if "$tools/vst3-validator" -e "$work/vozareZOZA.vst3" > "$work/sdk.log" 2>&1; then
+    echo "validators: VST3 SDK validator: $(grep -E '^Result:' "$work/sdk.log" | tail -1)"
+else
+    echo "validators: VST3 SDK validator: FAILED"
+    grep -E 'ERROR|Result:' "$work/sdk.log" | head -20
+    failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ] || { echo "validators: $failures run(s) failed" >&2; exit 1; }
