@@ -78,6 +78,47 @@ TEST_F (RenderCli, SavedPresetLoadsBackToTheSameBlob)
     EXPECT_EQ (test::maxDifference (read (file ("p.wav")).samples, read (file ("s.wav")).samples), 0.0f);
 }
 
+TEST_F (RenderCli, FactoryPresetsByNameListedAndMistypedNamesNamed)
+{
+    const auto listed = run ({ "--list-presets" });
+    ASSERT_EQ (listed.exitCode, 0);
+    const auto lines = juce::StringArray::fromLines (listed.output.trim());
+    EXPECT_EQ (lines[0], "category\tname");
+    EXPECT_EQ (lines[1], "Default\tDefault");
+    EXPECT_TRUE (lines.contains ("Lo-Fi\tTelephone"));
+
+    // A factory preset by name sounds as the same preset saved to a file and loaded back.
+    const auto input = sineInput();
+    const auto saved = file ("telephone.xml");
+    ASSERT_EQ (run ({ "--preset", "telephone", "--save-preset", saved.getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (run ({ "--preset", "Telephone", input.getFullPathName(), file ("named.wav").getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (run ({ "--preset", saved.getFullPathName(), input.getFullPathName(), file ("fromfile.wav").getFullPathName() }).exitCode, 0);
+    EXPECT_TRUE (test::bitIdentical (read (file ("named.wav")).samples, read (file ("fromfile.wav")).samples));
+    EXPECT_FALSE (test::bitIdentical (read (file ("named.wav")).samples, read (input).samples));
+
+    // A file of the preset's name wins over the factory preset.
+    const auto shadowing = juce::File::getCurrentWorkingDirectory().getChildFile ("Telephone");
+    ASSERT_FALSE (shadowing.exists());
+    ASSERT_EQ (run ({ "--save-preset", shadowing.getFullPathName(), "--set", "bits=3" }).exitCode, 0);
+    const auto fromShadow = run ({ "--preset", "Telephone", "--save-preset", file ("shadow.xml").getFullPathName() });
+    shadowing.deleteFile();
+    ASSERT_EQ (fromShadow.exitCode, 0);
+    juce::MemoryBlock shadow;
+    ASSERT_TRUE (file ("shadow.xml").loadFileAsData (shadow));
+    EXPECT_TRUE (juce::String::fromUTF8 (static_cast<const char*> (shadow.getData()) + 8, (int) shadow.getSize() - 9)
+                     .contains ("<PARAM id=\"bits\" value=\"3.0\"/>"));
+
+    // A mistyped name is a usage error that names the nearest presets, and writes nothing.
+    const auto mistyped = run ({ "--preset", "Telefone", input.getFullPathName(), file ("none.wav").getFullPathName() });
+    EXPECT_EQ (mistyped.exitCode, 2);
+    EXPECT_TRUE (mistyped.output.contains ("\"Telefone\"")) << mistyped.output;
+    EXPECT_TRUE (mistyped.output.contains ("closest factory presets: Telephone")) << mistyped.output;
+    EXPECT_FALSE (file ("none.wav").exists());
+
+    // A missing file is still a missing file.
+    EXPECT_EQ (run ({ "--preset", file ("missing.xml").getFullPathName(), input.getFullPathName(), file ("none.wav").getFullPathName() }).exitCode, 1);
+}
+
 TEST_F (RenderCli, BlockSizeDoesNotChangeAStaticPatch)
 {
     const auto input = sineInput();

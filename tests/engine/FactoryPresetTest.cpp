@@ -161,3 +161,44 @@ TEST (FactoryPresets, ClosestNamesFindTheMeantPreset)
     EXPECT_EQ (FactoryPresets::closestNames ("wah", 2).size(), 2);
     EXPECT_EQ (FactoryPresets::indexOf ("no such preset"), -1);
 }
+
+TEST (FactoryPresets, ChoosingOneWhileAudioPlaysGlidesLikeTurningTheControls)
+{
+    // A sine, and at one block the preset: chosen from the bank, or each of its values set
+    // by hand. The largest step between two samples must be no larger for the preset.
+    const auto input = test::makeSine (220.0, 48000.0, 48000, 2, 0.5f);
+
+    for (int index = 1; index < (int) FactoryPresets::bank().size(); ++index)
+    {
+        auto largestStep = [&] (bool byPreset)
+        {
+            test::ProcessorFixture fixture (48000.0, 256);
+            fixture.processor->setRandomSeed (5);
+            fixture.prepare();
+            auto output = input;
+
+            for (int start = 0, block = 0; start < output.getNumSamples(); start += 256, ++block)
+            {
+                if (block == 40 && byPreset)
+                    fixture.processor->setCurrentProgram (index);
+
+                if (block == 40 && ! byPreset)
+                    for (const auto& [id, value] : FactoryPresets::bank()[(size_t) index].values)
+                        fixture.set (id, value);
+
+                juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, juce::jmin (256, output.getNumSamples() - start));
+                fixture.process (view);
+            }
+
+            float largest = 0.0f;
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 40 * 256; i < output.getNumSamples(); ++i)
+                    largest = juce::jmax (largest, std::abs (output.getSample (c, i) - output.getSample (c, i - 1)));
+
+            return largest;
+        };
+
+        EXPECT_LE (largestStep (true), largestStep (false) + 1.0e-6f) << FactoryPresets::bank()[(size_t) index].name;
+    }
+}

@@ -551,6 +551,76 @@ TEST_P (Validator, EveryPatchSetBeforeTheFirstBlockPlaysLikeTheRenderer)
     folder.deleteRecursively();
 }
 
+TEST_P (Validator, EveryFactoryProgramPlaysLikeItsPresetFileInTheRenderer)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vozarezoza-programs", "");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto programme = test::makeStartProgramme();
+    const auto input = folder.getChildFile ("programme.wav");
+    ASSERT_TRUE (writeFloatWav (input, programme, 48000.0));
+
+    auto render = [&] (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { VOZ_RENDER_BINARY, "--quiet" };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        EXPECT_TRUE (process.start (command));
+        const auto output = process.readAllProcessOutput();
+        EXPECT_TRUE (process.waitForProcessToFinish (60000) && process.getExitCode() == 0) << command.joinIntoString (" ") << ": " << output;
+        return output;
+    };
+
+    auto plugin = load (format(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto numPrograms = plugin->getNumPrograms();
+    const auto names = juce::StringArray::fromLines (render ({ "--list-presets" }).trim());
+    EXPECT_EQ (numPrograms, names.size() - 1) << format().name;
+    int compared = 0;
+
+    for (int program = 0; program < numPrograms; ++program)
+    {
+        const auto name = plugin->getProgramName (program);
+        ASSERT_TRUE (name.isNotEmpty()) << format().name << ": program " << program << " has no name";
+
+        const auto presetFile = folder.getChildFile ("preset.xml");
+        const auto first = folder.getChildFile ("first.wav"), second = folder.getChildFile ("second.wav");
+        render ({ "--preset", name, "--save-preset", presetFile.getFullPathName() });
+
+        for (const auto& out : { first, second })
+            render ({ "--preroll", "0", "--block", "512", "--preset", presetFile.getFullPathName(), input.getFullPathName(), out.getFullPathName() });
+
+        // A preset with a sample-and-hold LFO draws new random values in every instance.
+        const auto expected = readWav (first);
+
+        if (test::describeDifference (readWav (second), expected) != "none")
+            continue;
+
+        // Each instance of the framework's LV2 hosting may list the presets in another order.
+        auto fresh = load (format(), 48000.0, 512);
+        ASSERT_NE (fresh, nullptr);
+        fresh->prepareToPlay (48000.0, 512);
+        const auto freshProgram = [&] { for (int p = 0; p < numPrograms; ++p) if (fresh->getProgramName (p) == name) return p; return -1; }();
+        ASSERT_GE (freshProgram, 0) << format().name << ", " << name;
+        fresh->setCurrentProgram (freshProgram);
+        EXPECT_EQ (fresh->getCurrentProgram(), freshProgram) << format().name << ", " << name;
+
+        auto output = programme;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, juce::jmin (512, output.getNumSamples() - start));
+            fresh->processBlock (block, midi);
+        }
+
+        EXPECT_EQ (test::describeDifference (output, expected), "none") << format().name << ", program " << name << ": differs from the renderer";
+        ++compared;
+    }
+
+    EXPECT_GE (compared, numPrograms - 3) << format().name;
+    folder.deleteRecursively();
+}
+
 TEST_P (Validator, SurvivesReleaseAndPrepareCycles)
 {
     auto plugin = load (format());

@@ -178,6 +178,44 @@ TEST_F (RealHosts, Lv2fileAndLv2applyPlayEveryPatchLikeTheRendererFromTheFirstSa
     }
 }
 
+TEST_F (RealHosts, Lv2fileListsAndPlaysEveryFactoryPresetLikeTheRenderer)
+{
+    const auto programme = writeWav ("programme.wav", test::makeStartProgramme(), 48000.0);
+    const auto listed = shell ("LV2_PATH=" + quoted (lv2Path) + " lv2file -L " + uri);
+    ASSERT_EQ (listed.exitCode, 0) << listed.output;
+
+    const auto names = juce::StringArray::fromLines (run ({ "--list-presets" }).output.trim());
+    ASSERT_GT (names.size(), 17);
+
+    for (int i = 1; i < names.size(); ++i)
+    {
+        const auto name = names[i].fromFirstOccurrenceOf ("\t", false, false);
+        EXPECT_TRUE (listed.output.contains ("Preset: " + name + "\n")) << "lv2file -L does not list " << name;
+
+        // The preset written to a file and rendered from it; twice, since a preset with a
+        // sample-and-hold LFO draws new random values in every instance.
+        const auto presetFile = file ("preset.xml");
+        const auto first = file ("renderer1.wav"), second = file ("renderer2.wav");
+        ASSERT_EQ (run ({ "--preset", name, "--save-preset", presetFile.getFullPathName() }).exitCode, 0) << name;
+
+        for (const auto& out : { first, second })
+            ASSERT_EQ (run ({ "--preroll", "0", "--block", "512", "--preset", presetFile.getFullPathName(), programme.getFullPathName(),
+                              out.getFullPathName() }).exitCode, 0) << name;
+
+        const auto expected = read (first).samples;
+
+        if (test::describeDifference (read (second).samples, expected) != "none")
+            continue;
+
+        const auto output = file ("lv2file.wav");
+        output.deleteFile();
+        const auto result = shell ("LV2_PATH=" + quoted (lv2Path) + " lv2file -b 512 --ignore-clipping -i " + quoted (programme)
+                                   + " -o " + quoted (output) + " -P " + name.quoted() + " " + uri);
+        ASSERT_EQ (result.exitCode, 0) << name << ": " << result.output;
+        EXPECT_EQ (test::describeDifference (read (output).samples, expected), "none") << "lv2file -P " << name << ": differs from the renderer";
+    }
+}
+
 TEST_F (RealHosts, JalvConsoleOnJackCrushes)
 {
     const auto recording = file ("jalv.f32");
