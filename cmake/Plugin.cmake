@@ -55,3 +55,34 @@ else()
     file(WRITE ${VOZ_FRAMEWORK_PATCHES}/juce_audio_processors/format_types/juce_VST3Common.h "${voz_vst3_common_patched}")
     target_include_directories(vozareZOZA_VST3 BEFORE PRIVATE ${VOZ_FRAMEWORK_PATCHES})
 endif()
+
+# Two mends to the framework's VST3 wrapper (7.0.5), in a copy compiled into the VST3 target
+# instead of the original; nothing else of the framework changes:
+# - a choice parameter carries the VST3 list flag besides its step count, so hosts show it
+#   as a list of its names (Ardour otherwise shows the waveform, filter-type and note-value
+#   choices as sliders and "pre / post" as a toggle);
+# - the program-change parameter is not automatable: a program change loads a whole preset,
+#   which belongs on the message thread, and a host's automation pass over it would switch
+#   presets under the user (and validators that randomise automatable parameters do).
+set(voz_vst3_client ${JUCE_MODULES_DIR}/juce_audio_plugin_client)
+file(READ ${voz_vst3_client}/VST3/juce_VST3_Wrapper.cpp voz_vst3_wrapper)
+string(REPLACE "#include \"../utility/" "#include \"${voz_vst3_client}/utility/" voz_vst3_wrapper_mended "${voz_vst3_wrapper}")
+string(REPLACE
+    "            if (isBypassParameter)\n                info.flags |= Vst::ParameterInfo::kIsBypass;"
+    "            if (isBypassParameter)\n                info.flags |= Vst::ParameterInfo::kIsBypass;\n\n            if (dynamic_cast<AudioParameterChoice*> (&param) != nullptr)\n                info.flags |= Vst::ParameterInfo::kIsList;"
+    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
+string(REPLACE
+    "info.flags = Vst::ParameterInfo::kIsProgramChange | Vst::ParameterInfo::kCanAutomate;"
+    "info.flags = Vst::ParameterInfo::kIsProgramChange;"
+    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
+
+string(FIND "${voz_vst3_wrapper_mended}" "kIsList;" voz_list_flag)
+string(FIND "${voz_vst3_wrapper_mended}" "kIsProgramChange | Vst::ParameterInfo::kCanAutomate" voz_program_automatable)
+if(voz_list_flag EQUAL -1 OR NOT voz_program_automatable EQUAL -1)
+    message(FATAL_ERROR "The framework's VST3 wrapper has changed: review the mends in cmake/Plugin.cmake")
+endif()
+
+file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/VST3/juce_VST3_Wrapper.cpp "${voz_vst3_wrapper_mended}")
+file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp "#include \"VST3/juce_VST3_Wrapper.cpp\"\n")
+set_source_files_properties(${voz_vst3_client}/juce_audio_plugin_client_VST3.cpp PROPERTIES HEADER_FILE_ONLY TRUE)
+target_sources(vozareZOZA_VST3 PRIVATE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp)

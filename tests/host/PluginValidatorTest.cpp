@@ -317,10 +317,12 @@ TEST_P (Validator, StateRestoresEveryValueAndSavesTheSameBytes)
         }
     };
 
+    // As a host automates: every automatable parameter (not the program selector).
     auto randomise = [&]
     {
         for (auto* parameter : parameters)
-            parameter->setValueNotifyingHost (random.nextFloat());
+            if (parameter->isAutomatable())
+                parameter->setValueNotifyingHost (random.nextFloat());
 
         run();
     };
