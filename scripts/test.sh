@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. the default build (app, plugins, tests, benchmarks) and its whole ctest suite;
-#   2. a ThreadSanitizer build of the concurrency tests (ctest label "tsan");
-#   3. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the engine,
+#   2. the independent plugin validators on both bundles, where the machine has them
+#      (scripts/validators.sh: pluginval and the VST3 SDK's validator);
+#   3. a ThreadSanitizer build of the concurrency tests (ctest label "tsan");
+#   4. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the engine,
 #      command-line and plugin-validator tests, and a bounded run of the fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,5 +20,6 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
+bash scripts/validators.sh build
 bash scripts/tsan.sh
 bash scripts/asan.sh
