@@ -29,6 +29,7 @@ add_library(vozarezoza_core STATIC
     editor/PluginEditor.cpp
     editor/NativePresetDialogs.cpp
     editor/PresetFiles.cpp
+    editor/PresetSelector.cpp
     editor/ValueTextParser.cpp)
 
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})

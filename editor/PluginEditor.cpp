@@ -94,6 +94,12 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     redoButton = &addTextButton ("redo button", "Redo", { 670, 165, 50, 25 });
     addLabel ("new label", "vozareZOZA 1.0.0", 12.0f, J::centred, R { 15, 625, 720, 20 }, false);
 
+    // In the free space of the header, beside the name.
+    presetSelector = &addChild (std::make_unique<PresetSelector> (owner));
+    presetSelector->setBounds (410, 22, 142, 48);
+    presetSelector->setListColours (juce::Colour (grey), juce::Colour (nearBlack));
+    presetSelector->onProblem = [this] (const juce::String& title, const juce::String& message) { presetDialogs->showProblem (title, message); };
+
     backgroundImage = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize);
 
     gainInMeter->setSource (audioProcessor.inputLevel);
@@ -383,6 +389,8 @@ void PluginEditor::loadPreset()
 
     if (result.failed())
         presetDialogs->showProblem (juce::translate ("Preset not loaded"), result.getErrorMessage());
+    else
+        presetSelector->presetFileUsed (*chosen);
 }
 
 void PluginEditor::savePreset()
@@ -403,6 +411,14 @@ void PluginEditor::savePreset()
 
     if (result.failed())
         presetDialogs->showProblem (juce::translate ("Preset not saved"), result.getErrorMessage());
+    else
+        presetSelector->presetFileUsed (file);
+}
+
+void PluginEditor::parentHierarchyChanged()
+{
+    if (isShowing() && ! hasKeyboardFocus (true))
+        grabKeyboardFocus();
 }
 
 void PluginEditor::setTooltips()

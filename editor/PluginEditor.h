@@ -3,6 +3,7 @@
 #include "editor/Meter.h"
 #include "editor/MyLookAndFeel.h"
 #include "editor/NativePresetDialogs.h"
+#include "editor/PresetSelector.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -47,6 +48,10 @@ public:
 
     /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, one step each, as the buttons do. */
     bool keyPressed (const juce::KeyPress& key) override;
+
+    /** Takes the keyboard focus as soon as the window shows, so that Ctrl+Z works before
+        the first click. */
+    void parentHierarchyChanged() override;
 
     /** Replaces the dialogs of the preset buttons (the platform's by default). */
     void setPresetDialogs (std::unique_ptr<PresetDialogs> dialogs);
@@ -129,6 +134,7 @@ private:
     juce::TextButton* redoButton = nullptr;
     Meter* gainInMeter = nullptr;
     Meter* gainOutMeter = nullptr;
+    PresetSelector* presetSelector = nullptr;
 
     juce::Image backgroundImage;
 

@@ -47,6 +47,7 @@ namespace
         if (dynamic_cast<juce::TextButton*> (c) != nullptr)     return 'B';
         if (dynamic_cast<Meter*> (c) != nullptr)                return 'M';
         if (dynamic_cast<AnalyserComponent*> (c) != nullptr)    return 'A';
+        if (dynamic_cast<PresetSelector*> (c) != nullptr)       return 'P';
         return '?';
     }
 
@@ -86,7 +87,7 @@ TEST (Editor, ChildrenInCreationOrderWithNamesKindsAndBounds)
         { "lfo Toggle3", 'T', 538, 585, 60, 22 }, { "sync List3", 'C', 620, 585, 75, 20 },
         { "LOAD button", 'B', 610, 120, 50, 25 }, { "save button", 'B', 670, 120, 50, 25 },
         { "undo button", 'B', 610, 165, 50, 25 }, { "redo button", 'B', 670, 165, 50, 25 },
-        { "new label", 'L', 15, 625, 720, 20 },
+        { "new label", 'L', 15, 625, 720, 20 }, { "Preset Selector", 'P', 410, 22, 142, 48 },
     };
 
     EditorFixture f;

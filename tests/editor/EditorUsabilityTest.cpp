@@ -5,6 +5,8 @@
 #include "editor/PluginEditor.h"
 #include "editor/PresetDialogs.h"
 #include "editor/PresetFiles.h"
+#include "editor/PresetSelector.h"
+#include "processor/FactoryPresets.h"
 #include "support/MessageLoop.h"
 #include "support/TestSignals.h"
 
@@ -299,4 +301,61 @@ TEST_F (EditorUse, EveryControlHasATooltip)
     EXPECT_EQ (child<juce::Slider> ("Quality slider").getTooltip(), "Bit depth of the crusher, 1 to 24 bits");
     EXPECT_EQ (child<juce::Slider> ("Rate Slider").getTooltip(), "Hold each value for 1 to 200 samples");
     EXPECT_EQ (child<juce::Slider> ("Filter Frequency").getTooltip(), "Cutoff of the filter, 50 Hz to 20 kHz");
+}
+
+TEST_F (EditorUse, ThePresetSelectorLoadsStepsAndMarksAChangedPreset)
+{
+    auto& selector = child<PresetSelector> ("Preset Selector");
+    juce::ComboBox* list = nullptr;
+    juce::Button *previous = nullptr, *next = nullptr;
+
+    for (auto* part : selector.getChildren())
+    {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (part))
+            list = box;
+        else if (part->getName() == "previous preset button")
+            previous = dynamic_cast<juce::Button*> (part);
+        else if (part->getName() == "next preset button")
+            next = dynamic_cast<juce::Button*> (part);
+    }
+
+    ASSERT_TRUE (list != nullptr && previous != nullptr && next != nullptr);
+    EXPECT_EQ (list->getText(), "Default");
+    EXPECT_FALSE (list->getTooltip().isEmpty());
+
+    // One choice in the list loads the factory preset, as a preset file loads.
+    fixture.set ("Rate", 12.0f);
+    list->setSelectedId (FactoryPresets::indexOf ("4-bit") + 1, juce::sendNotificationSync);
+    EXPECT_EQ (fixture.processor->getCurrentProgram(), FactoryPresets::indexOf ("4-bit"));
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 4.0f);
+    EXPECT_FLOAT_EQ (fixture.get ("Rate"), 1.0f);
+    EXPECT_FALSE (fixture.processor->undoManager.canUndo());
+    EXPECT_EQ (list->getText(), "4-bit");
+
+    // Next and previous step through the bank.
+    next->triggerClick();
+    ASSERT_TRUE (test::dispatchUntil ([&] { return fixture.processor->getCurrentProgram() == FactoryPresets::indexOf ("4-bit") + 1; }));
+    EXPECT_EQ (list->getText(), FactoryPresets::bank()[(size_t) FactoryPresets::indexOf ("4-bit") + 1].name);
+    previous->triggerClick();
+    ASSERT_TRUE (test::dispatchUntil ([&] { return fixture.processor->getCurrentProgram() == FactoryPresets::indexOf ("4-bit"); }));
+
+    // A control moved: the name shows it; another preset clears the mark.
+    fixture.set ("bits", 6.0f);
+    EXPECT_TRUE (test::dispatchUntil ([&] { return list->getText() == "4-bit *"; })) << list->getText();
+
+    // A preset the user saved into the preset folder is in the list and loads from it.
+    dialogs->fileToSave = folder.getChildFile ("mine.xml");
+    click ("save button");
+    EXPECT_EQ (list->getText(), "mine");
+    int mineId = 0;
+    for (int i = 0; i < list->getNumItems(); ++i)
+        if (list->getItemText (i) == "mine")
+            mineId = list->getItemId (i);
+    ASSERT_GT (mineId, 0);
+
+    list->setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 24.0f);
+    list->setSelectedId (mineId, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 6.0f);
+    EXPECT_EQ (list->getText(), "mine");
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+class BitCrusherAudioProcessor;
+
+/**
+    One click to a preset, and stepping through them while audio plays: a list of the
+    factory presets under their categories and of the user's presets in the preset folder,
+    with buttons for the previous and the next one.
+
+    Choosing a preset loads it as the Load button does (the same state path; the undo
+    history starts afresh). The list shows the current preset's name, with " *" once a
+    control has moved since it was loaded.
+*/
+class PresetSelector : public juce::Component,
+                       private juce::Timer
+{
+public:
+    explicit PresetSelector (BitCrusherAudioProcessor& processor);
+    ~PresetSelector() override;
+
+    /** Tells the selector that a preset file was loaded or saved elsewhere (the buttons). */
+    void presetFileUsed (const juce::File& file);
+
+    /** Called with a title and a message when a user preset cannot be loaded. */
+    std::function<void (const juce::String&, const juce::String&)> onProblem;
+
+    /** Colours of the list's text, arrow and outline, and of its background. */
+    void setListColours (juce::Colour text, juce::Colour background);
+
+    void resized() override;
+
+private:
+    struct Entry
+    {
+        juce::String name;
+        int factoryIndex = -1; // or a user file
+        juce::File file;
+    };
+
+    class List;
+
+    void timerCallback() override;
+    void rebuildEntries();
+    void choose (int entryIndex);
+    void step (int delta);
+    void remember (const juce::String& name);
+    bool isModified() const;
+    void showName();
+
+    BitCrusherAudioProcessor& processor;
+    std::unique_ptr<List> list;
+    juce::TextButton previous { "<" }, next { ">" };
+    std::vector<Entry> entries;
+    int current = -1;
+    juce::String currentName;
+    std::vector<float> loadedValues;
+    bool lastShownModified = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSelector)
+};
