@@ -56,6 +56,15 @@ for i = 0, 25 do
   end
 end
 
+-- A factory preset, as Ardour's preset menu lists and loads it.
+local telephone = voz:to_insert ():plugin (0):preset_by_label ("Telephone")
+if telephone then
+  voz:to_insert ():plugin (0):load_preset (telephone)
+  print (string.format ("preset Telephone: bits %.1f freq %.1f", ARDOUR.LuaAPI.get_processor_param (voz, 3, true),
+                        ARDOUR.LuaAPI.get_processor_param (voz, 7, true)))
+  voz:to_insert ():plugin (0):load_preset (voz:to_insert ():plugin (0):preset_by_label ("Default"))
+end
+
 ARDOUR.LuaAPI.set_processor_param (voz, 3, 4)   -- bits
 ARDOUR.LuaAPI.set_processor_param (voz, 1, 1)   -- drywet
 ARDOUR.LuaAPI.set_processor_param (voz, 13, 2)  -- waveform1: Saw up
@@ -92,7 +101,7 @@ run_limited() {
 }
 
 run_limited 300 ardour7-lua "$work/session.lua" > "$work/lua.out" 2>&1 || { echo "FAIL: ardour7-lua failed or hung" >&2; tail "$work/lua.out" >&2; exit 1; }
-grep -E "^(control|entries|reopened)" "$work/lua.out" | tee "$work/lua.log"
+grep -E "^(control|entries|preset|reopened)" "$work/lua.out" | tee "$work/lua.log"
 
 grep -q "Bit quality .* 24.000" "$work/lua.log" || { echo "FAIL: the bit depth does not read 24 at insert" >&2; exit 1; }
 grep -q "filter type .*enumeration" "$work/lua.log" || { echo "FAIL: filter type is not a list" >&2; exit 1; }
@@ -102,6 +111,7 @@ for list in "time signature bit" "time signature rate" "time signature filterFre
         || { echo "FAIL: Ardour does not offer the nine note values of $list" >&2; exit 1; }
     grep -q "$list .* 2.000 enumeration" "$work/lua.log" || { echo "FAIL: $list does not start at 1/4" >&2; exit 1; }
 done
+grep -q "^preset Telephone: bits 10.0 freq 1500.0$" "$work/lua.log" || { echo "FAIL: Ardour does not load the factory preset Telephone" >&2; exit 1; }
 [ "$(grep -c '^reopened' "$work/lua.log")" -eq 3 ] || { echo "FAIL: the session did not reopen" >&2; exit 1; }
 grep -q "^reopened 3 4.0$" "$work/lua.log" || { echo "FAIL: bits did not come back as 4" >&2; exit 1; }
 
