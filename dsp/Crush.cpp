@@ -18,17 +18,25 @@ void Crush::parameterChanged (const juce::String& parameterID, float newValue)
         pendingBits.set (newValue);
 }
 
-void Crush::applyPendingChanges() noexcept
+void Crush::applyPendingChanges (bool atOnce) noexcept
 {
+    const auto setBase = [atOnce] (ModulatedValue& control, float value)
+    {
+        if (atOnce)
+            control.setBaseAtOnce (value);
+        else
+            control.setBase (value);
+    };
+
     // Every "Rate" notification restarts the hold periods, even with an unchanged value.
     if (pendingRate.take (rate))
     {
-        rateControl.setBase ((float) rate);
+        setBase (rateControl, (float) rate);
         std::fill (std::begin (holdCounter), std::end (holdCounter), 0);
     }
 
     if (pendingBits.take (bits))
-        bitsControl.setBase (bits);
+        setBase (bitsControl, bits);
 }
 
 void Crush::prepare (double newSampleRate)
@@ -45,14 +53,7 @@ void Crush::prepare (double newSampleRate)
 
 void Crush::startFromPendingChanges() noexcept
 {
-    if (pendingRate.take (rate))
-    {
-        rateControl.setBaseAtOnce ((float) rate);
-        std::fill (std::begin (holdCounter), std::end (holdCounter), 0);
-    }
-
-    if (pendingBits.take (bits))
-        bitsControl.setBaseAtOnce (bits);
+    applyPendingChanges (true);
 }
 
 void Crush::setUseFastPaths (bool shouldUseFastPaths) noexcept

@@ -47,7 +47,7 @@ public:
     static constexpr int maximumChannels = 2;
 
 private:
-    void applyPendingChanges() noexcept;
+    void applyPendingChanges (bool atOnce = false) noexcept;
     void reduceModulated (float* const* channelData, int numChannels, int numSamples,
                           const float* bitDepth, const float* holdLength) noexcept;
     void reduceAndHold (int channel, float* samples, int numSamples, int hold, float steps, float stepSize) noexcept;
