@@ -79,6 +79,33 @@ namespace
         return samples;
     }
 
+    /** Runs our renderer with the arguments (quietly); a failure fails the test. */
+    juce::String runRenderer (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { VOZ_RENDER_BINARY, "--quiet" };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        EXPECT_TRUE (process.start (command));
+        const auto output = process.readAllProcessOutput();
+        EXPECT_TRUE (process.waitForProcessToFinish (60000) && process.getExitCode() == 0) << command.joinIntoString (" ") << ": " << output;
+        return output;
+    }
+
+    /** The stereo input through the plugin in blocks of 512, as a host sends a file. */
+    juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
+    {
+        auto output = input;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, juce::jmin (512, output.getNumSamples() - start));
+            plugin.processBlock (block, midi);
+        }
+
+        return output;
+    }
+
     void fillNoise (juce::AudioBuffer<float>& buffer, int numSamples, juce::Random& random)
     {
         for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -508,17 +535,14 @@ TEST_P (Validator, EveryPatchSetBeforeTheFirstBlockPlaysLikeTheRenderer)
 
     for (const auto& patch : test::startPatches())
     {
-        juce::StringArray command { VOZ_RENDER_BINARY, "--quiet", "--preroll", "0", "--block", "512" };
+        juce::StringArray arguments { "--preroll", "0", "--block", "512" };
 
         for (const auto& v : patch.values)
-            command.addArray ({ "--set", juce::String (v.id) + "=" + juce::String (v.value) });
+            arguments.addArray ({ "--set", juce::String (v.id) + "=" + juce::String (v.value) });
 
         const auto reference = folder.getChildFile ("renderer.wav");
-        command.addArray ({ input.getFullPathName(), reference.getFullPathName() });
-        juce::ChildProcess renderer;
-        ASSERT_TRUE (renderer.start (command));
-        const auto rendererOutput = renderer.readAllProcessOutput();
-        ASSERT_TRUE (renderer.waitForProcessToFinish (60000) && renderer.getExitCode() == 0) << patch.name << ": " << rendererOutput;
+        arguments.addArray ({ input.getFullPathName(), reference.getFullPathName() });
+        runRenderer (arguments);
         const auto expected = readWav (reference);
 
         auto plugin = load (format(), 48000.0, 512);
@@ -537,16 +561,7 @@ TEST_P (Validator, EveryPatchSetBeforeTheFirstBlockPlaysLikeTheRenderer)
             parameter->setValue (parameter->getValueForText (v.text));
         }
 
-        auto output = programme;
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < output.getNumSamples(); start += 512)
-        {
-            const auto length = juce::jmin (512, output.getNumSamples() - start);
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, length);
-            plugin->processBlock (block, midi);
-        }
-
+        const auto output = processInBlocks (*plugin, programme);
         EXPECT_EQ (test::describeDifference (output, expected), "none") << format().name << ", " << patch.name << ": differs from the renderer";
     }
 
@@ -561,21 +576,10 @@ TEST_P (Validator, EveryFactoryProgramPlaysLikeItsPresetFileInTheRenderer)
     const auto input = folder.getChildFile ("programme.wav");
     ASSERT_TRUE (writeFloatWav (input, programme, 48000.0));
 
-    auto render = [&] (const juce::StringArray& arguments)
-    {
-        juce::StringArray command { VOZ_RENDER_BINARY, "--quiet" };
-        command.addArray (arguments);
-        juce::ChildProcess process;
-        EXPECT_TRUE (process.start (command));
-        const auto output = process.readAllProcessOutput();
-        EXPECT_TRUE (process.waitForProcessToFinish (60000) && process.getExitCode() == 0) << command.joinIntoString (" ") << ": " << output;
-        return output;
-    };
-
     auto plugin = load (format(), 48000.0, 512);
     ASSERT_NE (plugin, nullptr);
     const auto numPrograms = plugin->getNumPrograms();
-    const auto names = juce::StringArray::fromLines (render ({ "--list-presets" }).trim());
+    const auto names = juce::StringArray::fromLines (runRenderer ({ "--list-presets" }).trim());
     EXPECT_EQ (numPrograms, names.size() - 1) << format().name;
     int compared = 0;
 
@@ -586,10 +590,10 @@ TEST_P (Validator, EveryFactoryProgramPlaysLikeItsPresetFileInTheRenderer)
 
         const auto presetFile = folder.getChildFile ("preset.xml");
         const auto first = folder.getChildFile ("first.wav"), second = folder.getChildFile ("second.wav");
-        render ({ "--preset", name, "--save-preset", presetFile.getFullPathName() });
+        runRenderer ({ "--preset", name, "--save-preset", presetFile.getFullPathName() });
 
         for (const auto& out : { first, second })
-            render ({ "--preroll", "0", "--block", "512", "--preset", presetFile.getFullPathName(), input.getFullPathName(), out.getFullPathName() });
+            runRenderer ({ "--preroll", "0", "--block", "512", "--preset", presetFile.getFullPathName(), input.getFullPathName(), out.getFullPathName() });
 
         // A preset with a sample-and-hold LFO draws new random values in every instance.
         const auto expected = readWav (first);
@@ -606,15 +610,7 @@ TEST_P (Validator, EveryFactoryProgramPlaysLikeItsPresetFileInTheRenderer)
         fresh->setCurrentProgram (freshProgram);
         EXPECT_EQ (fresh->getCurrentProgram(), freshProgram) << format().name << ", " << name;
 
-        auto output = programme;
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < output.getNumSamples(); start += 512)
-        {
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, juce::jmin (512, output.getNumSamples() - start));
-            fresh->processBlock (block, midi);
-        }
-
+        const auto output = processInBlocks (*fresh, programme);
         EXPECT_EQ (test::describeDifference (output, expected), "none") << format().name << ", program " << name << ": differs from the renderer";
         ++compared;
     }
