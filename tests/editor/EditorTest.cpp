@@ -139,11 +139,17 @@ TEST (Editor, EveryAttachmentMovesItsParameter)
         auto* control = dynamic_cast<juce::Component*> (&f.child<juce::Component> (row.control));
 
         if (auto* slider = dynamic_cast<juce::Slider*> (control))
+        {
             EXPECT_NEAR (slider->getValue(), row.value, 1.0e-4) << row.control;
+        }
         else if (auto* list = dynamic_cast<juce::ComboBox*> (control))
+        {
             EXPECT_EQ (list->getSelectedId(), (int) row.value + 1) << row.control;
+        }
         else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (control))
+        {
             EXPECT_EQ (toggle->getToggleState(), row.value > 0.5f) << row.control;
+        }
 
         // Control to parameter: back to the default through the control.
         const auto defaultValue = f.fixture.processor->parameters.getParameter (row.parameterID)->getDefaultValue();
@@ -273,8 +279,12 @@ TEST (Editor, CreatingAndDeletingFiftyTimesKeepsTheProcessorIntact)
         editor->createComponentSnapshot (editor->getLocalBounds());
 
         for (auto* c : editor->getChildren())
+        {
             if (c->getName() == "Quality slider")
+            {
                 EXPECT_NEAR (dynamic_cast<juce::Slider&> (*c).getValue(), 7.0, 1.0e-6);
+            }
+        }
     }
 
     EXPECT_EQ (fixture.processor->getActiveEditor(), nullptr);
@@ -308,11 +318,15 @@ TEST (Meter, BarHeightFollowsDecibels)
 
         const auto top = image.getPixelAt (7, 2);
         if (c.expectedRows > 130)
+        {
             EXPECT_EQ (top.getRed() > 2 * top.getGreen(), c.redTop) << c.level;
+        }
 
         // The paint decayed the shared value in place.
         if (c.level > 0.0f)
+        {
             EXPECT_FLOAT_EQ (level.load(), c.level * Meter::decay) << c.level;
+        }
     }
 }
 
