@@ -53,12 +53,17 @@ void FilterTPT::applySettings() noexcept
     fastFilter.setResonance (quality);
 }
 
-void FilterTPT::applyPendingChanges() noexcept
+void FilterTPT::applyPendingChanges (bool atOnce) noexcept
 {
     bool settingsChanged = pendingQuality.take (quality);
 
     if (pendingFrequency.take (frequency))
-        cutoffControl.setBase (frequency);
+    {
+        if (atOnce)
+            cutoffControl.setBaseAtOnce (frequency);
+        else
+            cutoffControl.setBase (frequency);
+    }
 
     // Switching on or off always restarts the filter from rest.
     if (pendingActive.take (active))
@@ -92,10 +97,7 @@ void FilterTPT::prepare (double sampleRate, int maximumBlockSize, int numChannel
 
 void FilterTPT::startFromPendingChanges() noexcept
 {
-    if (pendingFrequency.take (frequency))
-        cutoffControl.setBaseAtOnce (frequency);
-
-    applyPendingChanges();
+    applyPendingChanges (true);
 }
 
 void FilterTPT::process (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& cutoffBuffer) noexcept

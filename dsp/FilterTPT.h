@@ -47,7 +47,7 @@ public:
     void setUseFastPaths (bool shouldUseFastPaths) noexcept;
 
 private:
-    void applyPendingChanges() noexcept;
+    void applyPendingChanges (bool atOnce = false) noexcept;
     void applySettings() noexcept;
     void resetStates() noexcept;
 

@@ -47,7 +47,6 @@ Lv2Plugin::Lv2Plugin (double rate, const LV2_Feature* const* features)
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         const auto value = parameters[i]->convertFrom0to1 (parameters[i]->getValue());
-        lastPortValues.push_back (value);
         takenFromHost[i].store (value);
         seenOnPort[i].store (value);
     }
@@ -113,11 +112,10 @@ void Lv2Plugin::applyControlPorts() noexcept
         const auto value = *port;
 
         // A port that did not move, or holds no number, leaves the parameter as it is.
-        if (value == lastPortValues[i] || ! std::isfinite (value))
+        if (value == seenOnPort[i].load (std::memory_order_relaxed) || ! std::isfinite (value))
             continue;
 
-        lastPortValues[i] = value;
-        seenOnPort[i].store (value);
+        seenOnPort[i].store (value, std::memory_order_relaxed);
         auto& parameter = *parameters[i];
         const auto normalised = parameter.convertTo0to1 (value);
         takenFromHost[i].store (parameter.convertFrom0to1 (normalised));
@@ -260,9 +258,8 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
     {
         if (parameterPorts[i] != nullptr)
         {
-            lastPortValues[i] = *parameterPorts[i];
-            seenOnPort[i].store (lastPortValues[i]);
-            takenFromHost[i].store (lastPortValues[i]);
+            seenOnPort[i].store (*parameterPorts[i]);
+            takenFromHost[i].store (*parameterPorts[i]);
         }
     }
 

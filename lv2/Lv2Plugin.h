@@ -81,7 +81,6 @@ private:
     const float* enabledPort = nullptr;
     const LV2_Atom_Sequence* controlEvents = nullptr;
     std::vector<const float*> parameterPorts;
-    std::vector<float> lastPortValues;
     std::unique_ptr<std::atomic<float>[]> takenFromHost;
     std::unique_ptr<std::atomic<float>[]> seenOnPort;
 

@@ -20,6 +20,7 @@ namespace
                                   "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
                                   "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
                                   "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                                  "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                                   "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                   "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
@@ -171,7 +172,6 @@ juce::String Lv2Turtle::presets (juce::AudioProcessor& processor)
 {
     auto& parameters = static_cast<BitCrusherAudioProcessor&> (processor).parameters;
     juce::String ttl = prefixes;
-    ttl = ttl.replace ("@prefix pprop:", "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n@prefix pprop:");
     const auto& bank = FactoryPresets::bank();
 
     // The key the state is stored under, described so that tools know what it holds.
