@@ -54,6 +54,18 @@ endif()
 voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp tests/editor/AnalyserTest.cpp tests/editor/PresetUndoTest.cpp
                             tests/editor/EditorUsabilityTest.cpp LABELS editor)
 
+# The editor in a window on a display, under Xvfb.
+find_program(VOZ_XVFB_RUN xvfb-run)
+if(VOZ_XVFB_RUN)
+    add_executable(editor_window_tests tests/editor/EditorWindowTest.cpp tests/support/DesktopAtoms.cpp)
+    find_package(X11 REQUIRED)
+    target_link_libraries(editor_window_tests PRIVATE vozarezoza_test_support X11::X11 X11::Xtst)
+    voz_set_warnings(editor_window_tests)
+    add_test(NAME editor_window_tests COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:editor_window_tests>)
+    # Two xvfb-run -a started in the same instant can pick the same display: one X test at a time.
+    set_tests_properties(editor_window_tests PROPERTIES LABELS editor RESOURCE_LOCK x-display)
+endif()
+
 # Creating and deleting the editor many times must leak nothing: the same test under valgrind.
 find_program(VOZ_VALGRIND valgrind)
 if(VOZ_VALGRIND AND NOT VOZ_SANITIZER)

@@ -10,6 +10,8 @@
 # (not 0), its choices and switches as such with every entry of every list (all nine note
 # values), that the values come back when the session is reopened, and that the exported
 # file holds the 17 levels of a 4-bit sine.
+# The VST3 as well: listed and scanned by Ardour, its choices as stepped controls, a factory
+# program loaded from Ardour's preset list.
 # Needs: apt-get install ardour sox
 set -euo pipefail
 
@@ -19,7 +21,8 @@ bundle="$build/lv2"
 command -v ardour7-lua > /dev/null || { echo "ardour.sh: ardour7-lua not found (apt-get install ardour)" >&2; exit 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# ARDOUR_KEEP=1 keeps the sessions and logs for a look.
+trap "${ARDOUR_KEEP:+:} rm -rf $work" EXIT
 export HOME="$work/home" LV2_PATH="$bundle:/usr/lib/lv2"
 
 # Ardour hides its dummy backend unless told otherwise.
@@ -81,6 +84,7 @@ close_session ()
 LUA
 
 export SESSION_DIR="$work/session"
+
 # Runs a command in a process group of its own for at most the given seconds; past that the
 # whole group is killed (Ardour's export sometimes hangs rather than crashes).
 run_limited() {
@@ -100,6 +104,45 @@ run_limited() {
     wait "$pid"
 }
 
+# The VST3 in the same kind of session: Ardour scans VST3 bundles out of process (its scanner
+# writes a cache the session then reads), lists the factory bank as the plugin's presets and
+# loads one as a program change. Ardour 7.3 reads a program's values back only once it has
+# run its own update, so the check is what the saved session holds: the plugin's state.
+mkdir -p "$HOME/.vst3"
+# Keeping the bundle's times lets Ardour take the scanner's cache as newer than the module.
+cp -rp "$build/vozareZOZA_artefacts/Release/VST3/vozareZOZA.vst3" "$HOME/.vst3/"
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner "$HOME/.vst3/vozareZOZA.vst3" > "$work/scan.log" 2>&1 \
+    || { echo "FAIL: Ardour's VST3 scanner rejects the bundle" >&2; cat "$work/scan.log" >&2; exit 1; }
+cat > "$work/vst3.lua" << 'LUA'
+AudioEngine:set_backend ("None (Dummy)", "", "")
+local dir = os.getenv ("SESSION_DIR") .. "-vst3"
+local s = create_session (dir, "voz", 48000)
+local bus = s:new_audio_route (2, 2, nil, 1, "crush", ARDOUR.PresentationInfo.Flag.AudioBus, ARDOUR.PresentationInfo.max_order):front ()
+local voz = ARDOUR.LuaAPI.new_plugin (s, "vozareZOZA", ARDOUR.PluginType.VST3, "")
+assert (not voz:isnil (), "Ardour does not find the VST3")
+bus:add_processor_by_index (voz, 0, nil, true)
+for i = 0, 25 do
+  local _, _, pd = ARDOUR.LuaAPI.plugin_automation (voz, i)
+  print (string.format ("vst3 control %2d %-26s steps %d%s%s", i, pd.label, pd.rangesteps,
+         pd.enumeration and " enumeration" or "", pd.toggled and " toggle" or ""))
+end
+local plugin = voz:to_insert ():plugin (0)
+local telephone = plugin:preset_by_label ("Telephone")
+print ("vst3 preset Telephone: " .. (telephone and telephone.uri or "not listed"))
+if telephone then print ("vst3 load Telephone: " .. tostring (plugin:load_preset (telephone))) end
+s:save_state ("", false, false, false, false, false)
+close_session ()
+LUA
+run_limited 300 ardour7-lua "$work/vst3.lua" > "$work/vst3.out" 2>&1 || { echo "FAIL: ardour7-lua failed or hung (VST3)" >&2; tail "$work/vst3.out" >&2; exit 1; }
+grep "^vst3" "$work/vst3.out"
+grep -q "^vst3 control  8 filter type .*steps 3" "$work/vst3.out" || { echo "FAIL: Ardour does not see the VST3's filter type as three steps" >&2; exit 1; }
+grep -q "^vst3 control 22 time signature bit .*steps 9" "$work/vst3.out" || { echo "FAIL: Ardour does not see the VST3's note values as nine steps" >&2; exit 1; }
+grep -q "^vst3 load Telephone: true" "$work/vst3.out" || { echo "FAIL: Ardour does not list or load the VST3 program Telephone" >&2; exit 1; }
+state=$(sed -n 's|.*<chunk>\(.*\)</chunk>.*|\1|p' "$SESSION_DIR-vst3/voz.ardour" | base64 -d | tr -d '\0')
+for value in 'id="bits" value="10.0"' 'id="frequency" value="1500.0"'; do
+    grep -qF "$value" <<< "$state" || { echo "FAIL: after Telephone the VST3's saved state lacks $value" >&2; exit 1; }
+done
+echo "vst3: Telephone loaded (saved state: 10 bits, 1500 Hz)"
 run_limited 300 ardour7-lua "$work/session.lua" > "$work/lua.out" 2>&1 || { echo "FAIL: ardour7-lua failed or hung" >&2; tail "$work/lua.out" >&2; exit 1; }
 grep -E "^(control|entries|preset|reopened)" "$work/lua.out" | tee "$work/lua.log"
 

@@ -48,6 +48,46 @@ bool test::clickOnScreen (int x, int y, const std::function<void()>& between)
     return true;
 }
 
+bool test::giveInputFocus (void* windowHandle)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    XSetInputFocus (display, (Window) windowHandle, RevertToParent, CurrentTime);
+    XSync (display, False);
+    XCloseDisplay (display);
+    return true;
+}
+
+bool test::pressKeysOnScreen (std::initializer_list<const char*> modifiers, const char* key, const std::function<void()>& between)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    auto send = [&] (const char* name, bool down)
+    {
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, XStringToKeysym (name)), down ? True : False, CurrentTime);
+        XSync (display, False);
+        between();
+    };
+
+    for (const auto* modifier : modifiers)
+        send (modifier, true);
+
+    send (key, true);
+    send (key, false);
+
+    for (const auto* modifier : modifiers)
+        send (modifier, false);
+
+    XCloseDisplay (display);
+    return true;
+}
+
 int test::windowDepthAt (int x, int y)
 {
     auto* display = XOpenDisplay (nullptr);

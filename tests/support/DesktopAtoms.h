@@ -6,6 +6,7 @@
 // open windows under Xvfb create them first, as any user's desktop has.
 
 #include <functional>
+#include <initializer_list>
 
 namespace test
 {
@@ -18,6 +19,15 @@ namespace test
         X server's test extension, so the click reaches whichever window is there); the
         function runs between moving, pressing and releasing, to let event loops work. */
     bool clickOnScreen (int x, int y, const std::function<void()>& between);
+
+    /** Gives a top-level window the X input focus, as a window manager does with a window
+        that opens (Xvfb runs none). */
+    bool giveInputFocus (void* windowHandle);
+
+    /** Presses and releases a key with modifiers held, as a user would (through the X
+        server's test extension, so it reaches whichever window has the input focus); keys
+        are X key symbol names such as "Control_L" or "z". */
+    bool pressKeysOnScreen (std::initializer_list<const char*> modifiers, const char* key, const std::function<void()>& between);
 
     /** How many windows deep the topmost window at a point of the screen lies (1 for a
         top-level window, more for windows embedded in it); 0 without a display. */
