@@ -64,6 +64,12 @@ namespace
             return 0;
         }
 
+        if (options.showVersion)
+        {
+            std::cout << "vozarezoza-render " VOZ_VERSION "\n";
+            return 0;
+        }
+
         BitCrusherAudioProcessor reference;
 
         if (options.listParameters)

@@ -48,6 +48,7 @@ juce::String RenderOptions::usage()
            "  --list-params          print the parameters\n"
            "  --list-presets         print the factory presets (category, name)\n"
            "  --quiet                no progress display\n"
+           "  --version              print the name and version\n"
            "Inputs: WAV, AIFF or FLAC, mono or stereo. Outputs: .wav, .aiff or .flac.\n";
 }
 
@@ -74,6 +75,10 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         if (argument == "--help" || argument == "-h")
         {
             options.showHelp = true;
+        }
+        else if (argument == "--version")
+        {
+            options.showVersion = true;
         }
         else if (argument == "--list-params")
         {
@@ -211,7 +216,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         }
     }
 
-    if (options.showHelp || options.listParameters || options.listPresets)
+    if (options.showHelp || options.showVersion || options.listParameters || options.listPresets)
         return options;
 
     if (options.outputFolder.isNotEmpty())

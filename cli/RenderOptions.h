@@ -45,6 +45,7 @@ struct RenderOptions
     bool listPresets = false;
     bool quiet = false;
     bool showHelp = false;
+    bool showVersion = false;
 
     /** Reads the arguments (without the program name); on a usage error returns nothing
         and describes the problem in error. */

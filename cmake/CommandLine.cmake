@@ -10,4 +10,5 @@ add_executable(vozarezoza-render
     cli/TruncationProbe.cpp)
 
 target_link_libraries(vozarezoza-render PRIVATE vozarezoza_core)
+target_compile_definitions(vozarezoza-render PRIVATE VOZ_VERSION="${PROJECT_VERSION}")
 voz_set_warnings(vozarezoza-render)

@@ -27,6 +27,14 @@ target_compile_definitions(vozareZOZA
 
 target_link_libraries(vozareZOZA PUBLIC vozarezoza_core)
 
+# On Linux the application has an entry point of its own, which answers --version and
+# reports a missing display before the framework's start-up (which would crash without one).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_compile_definitions(vozareZOZA PUBLIC JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
+    target_sources(vozareZOZA_Standalone PRIVATE ${PROJECT_SOURCE_DIR}/processor/StandaloneMain.cpp)
+    voz_set_warnings(vozareZOZA_Standalone)
+endif()
+
 # A plugin exports its entry points and nothing else, so that hosts loading several plugins
 # never mix up symbols from the libraries compiled into them.
 function(voz_plugin_link_options target)

@@ -5,7 +5,9 @@
 #      (scripts/validators.sh: pluginval and the VST3 SDK's validator);
 #   3. a ThreadSanitizer build of the concurrency tests (ctest label "tsan");
 #   4. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the engine,
-#      command-line and plugin-validator tests, and a bounded run of the fuzzer.
+#      command-line and plugin-validator tests, and a bounded run of the fuzzer;
+#   5. the Debian package and the portable archive, built and checked (scripts/package.sh:
+#      lintian, the unpacked files, the archive's install scripts, a real apt-get install).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,3 +25,4 @@ cmake --build build -j"$jobs"
 bash scripts/validators.sh build
 bash scripts/tsan.sh
 bash scripts/asan.sh
+bash scripts/package.sh build
