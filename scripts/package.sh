@@ -43,6 +43,9 @@ dpkg-deb -x "$deb" "$root"
 usr="$root/usr"
 [ "$("$usr/bin/vozarezoza-render" --version)" = "vozarezoza-render $version" ] || fail "vozarezoza-render --version"
 [ "$("$usr/bin/vozareZOZA" --version)" = "vozareZOZA $version" ] || fail "vozareZOZA --version"
+# Without a display the app says so and stops (the framework alone would crash).
+set +e; env -u DISPLAY "$usr/bin/vozareZOZA" > /dev/null 2> "$work/app.err"; status=$?; set -e
+[ "$status" -eq 1 ] && grep -q "no X display" "$work/app.err" || fail "vozareZOZA without a display: exit $status, $(cat "$work/app.err")"
 "$usr/bin/vozarezoza-render" --quiet --preset Telephone "$work/sine.wav" "$work/out.wav" || fail "a render with the unpacked renderer"
 [ "$(soxi -s "$work/out.wav" 2> /dev/null)" = 48000 ] || fail "the render is not one second long"
 LV2_PATH="$usr/lib/lv2" lv2ls | grep -qx "$uri" || fail "lv2ls does not list the unpacked plugin"
