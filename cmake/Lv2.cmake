@@ -55,7 +55,6 @@ voz_add_test(lv2_tests SOURCES tests/lv2/Lv2PluginTest.cpp lv2/Lv2Entry.cpp LABE
 target_link_libraries(lv2_tests PRIVATE vozarezoza_lv2_common)
 
 # The editor embedded as a host embeds it; needs an X display, so it runs under Xvfb.
-find_program(VOZ_XVFB_RUN xvfb-run)
 if(VOZ_XVFB_RUN)
     add_executable(lv2_ui_tests tests/lv2/Lv2UiTest.cpp tests/support/DesktopAtoms.cpp lv2/Lv2Entry.cpp)
     find_package(X11 REQUIRED)

@@ -22,6 +22,9 @@ if(VOZ_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${VOZ_CCACHE}")
 endif()
 
+# Tests that open windows run inside a virtual X server when xvfb-run is there.
+find_program(VOZ_XVFB_RUN xvfb-run)
+
 option(VOZ_BUILD_FUZZER "Build the libFuzzer targets (needs clang and VOZ_SANITIZER=address)" OFF)
 
 # Sanitizers must cover the framework too, so they are applied globally.

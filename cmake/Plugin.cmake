@@ -7,7 +7,7 @@ endif()
 
 juce_add_plugin(vozareZOZA
     PRODUCT_NAME "vozareZOZA"
-    VERSION 1.0.0
+    VERSION ${PROJECT_VERSION}
     COMPANY_NAME "vozareZOZA"
     COMPANY_WEBSITE "https://vozarezoza.org"
     PLUGIN_MANUFACTURER_CODE Vozz

@@ -55,7 +55,6 @@ voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp tests/editor/Analy
                             tests/editor/EditorUsabilityTest.cpp LABELS editor)
 
 # The editor in a window on a display, under Xvfb.
-find_program(VOZ_XVFB_RUN xvfb-run)
 if(VOZ_XVFB_RUN)
     add_executable(editor_window_tests tests/editor/EditorWindowTest.cpp tests/support/DesktopAtoms.cpp)
     find_package(X11 REQUIRED)

@@ -29,8 +29,10 @@ echo "package: $(basename "$deb") $(stat -c %s "$deb") bytes, $(basename "$archi
 
 # 1. lintian. The one warning that stays: a first upload to Debian closes its "intent to
 # package" bug, which a package made outside Debian has none of.
-lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" 2>&1 | grep -v "running with root privileges" || true
-lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" > /dev/null 2>&1 || fail "lintian reports errors or warnings"
+if ! lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" > "$build/lintian.log" 2>&1; then
+    grep -v "running with root privileges" "$build/lintian.log" >&2
+    fail "lintian reports errors or warnings"
+fi
 echo "package: lintian clean"
 
 work=$(mktemp -d)
