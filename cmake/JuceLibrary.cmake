@@ -1,11 +1,22 @@
 # The framework's modules, compiled once into one static library that the product library,
 # the plugin formats, the tests, the benchmarks and the command-line tool all link.
 
-find_package(JUCE 7.0.5 CONFIG REQUIRED)
+# The framework is sources and build-time tools of this machine, also when cross-compiling.
+find_package(JUCE 7.0.5 CONFIG REQUIRED NO_CMAKE_FIND_ROOT_PATH
+             PATHS /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake)
 find_package(PkgConfig REQUIRED)
 # Debian's framework package ships without its copies of the FLAC, Ogg Vorbis, PNG, JPEG and
 # zlib sources and compiles against the system's libraries instead.
 pkg_check_modules(VOZ_SYSTEM_LIBS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+
+# The audio device types the app offers: ALSA and JACK on Linux; WASAPI (shared, exclusive
+# and low-latency) and DirectSound on Windows, without ASIO, which needs a separate SDK.
+# On Windows the FLAC library is linked statically, not as the DLL its headers assume.
+if(WIN32)
+    set(VOZ_PLATFORM_DEFINITIONS JUCE_WASAPI=1 JUCE_DIRECTSOUND=1 JUCE_ASIO=0 JUCE_JACK=0 FLAC__NO_DLL)
+else()
+    set(VOZ_PLATFORM_DEFINITIONS JUCE_ALSA=1 JUCE_JACK=1 JUCE_JACK_CLIENT_NAME="vozareZOZA")
+endif()
 
 # Creates a static library of the given framework modules compiled with the given settings.
 # Consumers see the same module set, settings and headers, and compile none of it again.
@@ -34,9 +45,7 @@ voz_add_juce_library(vozarezoza_juce
     DEFINITIONS
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
-        JUCE_ALSA=1
-        JUCE_JACK=1
-        JUCE_JACK_CLIENT_NAME="vozareZOZA"
+        ${VOZ_PLATFORM_DEFINITIONS}
         JUCE_USE_FLAC=1
         JUCE_USE_OGGVORBIS=1
         JUCE_MODAL_LOOPS_PERMITTED=1

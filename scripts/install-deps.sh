@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing vozareZOZA needs on Debian 12.
 # Idempotent: asks apt only for the packages that are not installed yet.
-# Run as root (or through sudo).
+# Run as root (or through sudo). With package names as arguments it installs those instead
+# (scripts/build-windows.sh uses that for the Windows tools).
 set -euo pipefail
 
 packages=(
@@ -22,6 +23,10 @@ packages=(
     # headless GUI runs; the background picture's script
     xvfb xauth imagemagick fonts-dejavu-core
 )
+
+if [ $# -gt 0 ]; then
+    packages=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

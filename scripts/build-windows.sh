@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the Windows edition on this Linux machine with MinGW-w64: installs what is missing,
+# cross-builds the libraries from Debian's source packages once (scripts/windows-deps.sh),
+# then the app, the VST3 and the renderer, Release, in a folder of their own:
+#   scripts/build-windows.sh [BUILD_FOLDER [TARGET...]]
+# BUILD_FOLDER defaults to build-win; TARGETs default to everything of the Windows build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
+build=${1:-build-win}
+shift || true
+
+bash scripts/install-deps.sh \
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64 \
+    wine64 nsis zip unzip dpkg-dev cmake pkg-config ccache juce-modules-source xvfb xauth imagemagick
+
+# The libraries come from Debian's source packages, which apt offers only with a deb-src line.
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if ! grep -rqsE "^(Types:.*deb-src|deb-src )" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "build-windows: adding Debian's source packages to apt"
+    $SUDO tee /etc/apt/sources.list.d/vozarezoza-deb-src.sources >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    $SUDO apt-get update
+fi
+
+deps=${VOZ_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/vozarezoza/windows-deps}
+bash scripts/windows-deps.sh "$deps"
+
+cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DVOZ_WINDOWS_DEPS="$deps"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Cross-builds the libraries the Windows edition links (PNG, JPEG, FLAC, Ogg, Vorbis) from
+# Debian's own source packages, static, into a cache folder, once:
+#   scripts/windows-deps.sh PREFIX
+# zlib comes ready-built from libz-mingw-w64-dev. The cache is keyed by this script and the
+# toolchain file: PREFIX/.key holds their hash, and a folder with the right key is kept.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+prefix=$1
+toolchain=$PWD/cmake/mingw-w64.cmake
+key=$(cat "$0" "$toolchain" | sha256sum | cut -c1-16)
+
+if [ "$(cat "$prefix/.key" 2>/dev/null)" = "$key" ]; then
+    echo "windows-deps: $prefix is up to date"
+    exit 0
+fi
+
+work=$(mktemp -d)
+chmod 755 "$work" # apt's download user writes into it
+trap 'rm -rf "$work"' EXIT
+# Installed where it stays (the libraries' pkg-config files name their folder); the key is
+# written last, so an interrupted build is redone.
+rm -rf "$prefix"
+mkdir -p "$prefix"
+
+# name of the source package, then the options of its own CMake build
+build() {
+    local package=$1
+    shift
+    echo "windows-deps: $package"
+    mkdir "$work/$package"
+    (cd "$work/$package" && apt-get source --quiet "$package" >"$work/$package.log" 2>&1) \
+        || { cat "$work/$package.log"; echo "windows-deps: no source of $package (is there a deb-src line?)"; exit 1; }
+    local source
+    source=$(find "$work/$package" -mindepth 1 -maxdepth 1 -type d)
+    cmake -S "$source" -B "$work/build-$package" -G "Unix Makefiles" --toolchain "$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DVOZ_WINDOWS_DEPS="$prefix" \
+        -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >>"$work/$package.log" 2>&1 \
+        && cmake --build "$work/build-$package" -j"$(nproc)" >>"$work/$package.log" 2>&1 \
+        && cmake --install "$work/build-$package" >>"$work/$package.log" 2>&1 \
+        || { tail -n 40 "$work/$package.log"; echo "windows-deps: building $package failed"; exit 1; }
+}
+
+build libogg
+build libvorbis
+build flac -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
+           -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF
+build libpng1.6 -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+build libjpeg-turbo -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+
+# The framework reads the JPEG library's internal header too.
+cp "$work"/libjpeg-turbo/libjpeg-turbo-*/jpegint.h "$prefix/include/"
+# The framework includes jpeglib.h inside a namespace of its own and names that namespace's
+# 'boolean'. The library's Windows configuration skips its typedef when windows.h came first,
+# which leaves the name only in the global namespace; an identical typedef is always legal.
+sed -i 's|^#ifndef __RPCNDR_H__ .*$|#if 1 /* always: see scripts/windows-deps.sh */|' "$prefix/include/jconfig.h"
+grep -q "^#if 1 /\* always" "$prefix/include/jconfig.h" \
+    || { echo "windows-deps: jconfig.h has changed: review the boolean mend"; exit 1; }
+
+echo "$key" >"$prefix/.key"
+echo "windows-deps: installed into $prefix"
