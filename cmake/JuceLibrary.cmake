@@ -11,9 +11,11 @@ pkg_check_modules(VOZ_SYSTEM_LIBS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc
 
 # The audio device types the app offers: ALSA and JACK on Linux; WASAPI (shared, exclusive
 # and low-latency) and DirectSound on Windows, without ASIO, which needs a separate SDK.
-# On Windows the FLAC library is linked statically, not as the DLL its headers assume.
+# On Windows the FLAC library is linked statically, not as the DLL its headers assume, and
+# MinGW's math header must not define powf and the like inline: every call has to reach the
+# functions that compute as on Linux (cmake/Windows.cmake).
 if(WIN32)
-    set(VOZ_PLATFORM_DEFINITIONS JUCE_WASAPI=1 JUCE_DIRECTSOUND=1 JUCE_ASIO=0 JUCE_JACK=0 FLAC__NO_DLL)
+    set(VOZ_PLATFORM_DEFINITIONS JUCE_WASAPI=1 JUCE_DIRECTSOUND=1 JUCE_ASIO=0 JUCE_JACK=0 FLAC__NO_DLL __CRT__NO_INLINE)
 else()
     set(VOZ_PLATFORM_DEFINITIONS JUCE_ALSA=1 JUCE_JACK=1 JUCE_JACK_CLIENT_NAME="vozareZOZA")
 endif()

@@ -73,3 +73,8 @@ if(VOZ_VALGRIND AND NOT VOZ_SANITIZER)
                      $<TARGET_FILE:editor_tests> --gtest_filter=Editor.CreatingAndDeleting*)
     set_tests_properties(editor_memcheck PROPERTIES LABELS "editor;memcheck")
 endif()
+
+# A fingerprint of the C library's math functions, compared with the Windows build's
+# (scripts/test-windows.sh); a tool, not a test of its own.
+add_executable(math_fingerprint tests/windows/MathFingerprint.cpp)
+voz_set_warnings(math_fingerprint)

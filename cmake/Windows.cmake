@@ -1,1 +1,16 @@
-# placeholder
+# The Windows edition, cross-built with MinGW-w64 (cmake/mingw-w64.cmake, scripts/build-windows.sh):
+# the app, the VST3 and the renderer from the same product library, the checks that run under
+# Wine (scripts/test-windows.sh), and the installer and the portable archive.
+
+# The math functions that shape the sound, compiled from the GNU C library's sources so that
+# the results equal the Linux build's to the bit (cmake/WindowsMath). Linked whole into every
+# program and plugin, ahead of MinGW's and Windows' own versions.
+add_library(vozarezoza_libm STATIC IMPORTED)
+set_target_properties(vozarezoza_libm PROPERTIES IMPORTED_LOCATION ${VOZ_WINDOWS_DEPS}/lib/libvozarezoza_libm.a)
+target_link_libraries(vozarezoza_juce PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,vozarezoza_libm>")
+
+# The same fingerprint of those functions as the Linux build prints.
+add_executable(math_fingerprint tests/windows/MathFingerprint.cpp)
+target_link_libraries(math_fingerprint PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vozarezoza_libm>")
+target_compile_definitions(math_fingerprint PRIVATE __CRT__NO_INLINE)
+voz_set_warnings(math_fingerprint)

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries the Windows edition links (PNG, JPEG, FLAC, Ogg, Vorbis) from
-# Debian's own source packages, static, into a cache folder, once:
+# Cross-builds the libraries the Windows edition links (PNG, JPEG, FLAC, Ogg, Vorbis, and the
+# math functions of the GNU C library: cmake/WindowsMath) from Debian's own source packages,
+# static, into a cache folder, once:
 #   scripts/windows-deps.sh PREFIX
-# zlib comes ready-built from libz-mingw-w64-dev. The cache is keyed by this script and the
-# toolchain file: PREFIX/.key holds their hash, and a folder with the right key is kept.
+# zlib comes ready-built from libz-mingw-w64-dev. The cache is keyed by this script, the
+# toolchain file and cmake/WindowsMath: PREFIX/.key holds their hash, and a folder with the
+# right key is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 prefix=$1
 toolchain=$PWD/cmake/mingw-w64.cmake
-key=$(cat "$0" "$toolchain" | sha256sum | cut -c1-16)
+key=$(cat "$0" "$toolchain" $(find cmake/WindowsMath -type f | sort) | sha256sum | cut -c1-16)
 
 if [ "$(cat "$prefix/.key" 2>/dev/null)" = "$key" ]; then
     echo "windows-deps: $prefix is up to date"
@@ -24,16 +26,22 @@ trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix"
 
+# Unpacks a source package, with Debian's patches applied; prints its folder.
+unpack() {
+    local package=$1
+    mkdir "$work/$package"
+    (cd "$work/$package" && apt-get source --quiet "$package" >"$work/$package.log" 2>&1) \
+        || { cat "$work/$package.log" >&2; echo "windows-deps: no source of $package (is there a deb-src line?)" >&2; exit 1; }
+    find "$work/$package" -mindepth 1 -maxdepth 1 -type d
+}
+
 # name of the source package, then the options of its own CMake build
 build() {
     local package=$1
     shift
     echo "windows-deps: $package"
-    mkdir "$work/$package"
-    (cd "$work/$package" && apt-get source --quiet "$package" >"$work/$package.log" 2>&1) \
-        || { cat "$work/$package.log"; echo "windows-deps: no source of $package (is there a deb-src line?)"; exit 1; }
     local source
-    source=$(find "$work/$package" -mindepth 1 -maxdepth 1 -type d)
+    source=$(unpack "$package")
     cmake -S "$source" -B "$work/build-$package" -G "Unix Makefiles" --toolchain "$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DVOZ_WINDOWS_DEPS="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >>"$work/$package.log" 2>&1 \
@@ -57,6 +65,14 @@ cp "$work"/libjpeg-turbo/libjpeg-turbo-*/jpegint.h "$prefix/include/"
 sed -i 's|^#ifndef __RPCNDR_H__ .*$|#if 1 /* always: see scripts/windows-deps.sh */|' "$prefix/include/jconfig.h"
 grep -q "^#if 1 /\* always" "$prefix/include/jconfig.h" \
     || { echo "windows-deps: jconfig.h has changed: review the boolean mend"; exit 1; }
+
+echo "windows-deps: math functions from glibc"
+glibc=$(unpack glibc)
+cmake -S cmake/WindowsMath -B "$work/build-libm" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DGLIBC_SOURCE="$glibc" -DCMAKE_INSTALL_PREFIX="$prefix" >>"$work/glibc.log" 2>&1 \
+    && cmake --build "$work/build-libm" -j"$(nproc)" >>"$work/glibc.log" 2>&1 \
+    && cmake --install "$work/build-libm" >>"$work/glibc.log" 2>&1 \
+    || { tail -n 40 "$work/glibc.log"; echo "windows-deps: building the math functions failed"; exit 1; }
 
 echo "$key" >"$prefix/.key"
 echo "windows-deps: installed into $prefix"

@@ -39,7 +39,14 @@ namespace test
 
         Result run (const juce::StringArray& arguments) const
         {
-            juce::StringArray command { VOZ_RENDER_BINARY, "--quiet" };
+            return runProgram ({ VOZ_RENDER_BINARY }, arguments);
+        }
+
+        /** Runs another build of the renderer, given as a command (such as "wine x.exe"). */
+        Result runProgram (const juce::StringArray& program, const juce::StringArray& arguments) const
+        {
+            auto command = program;
+            command.add ("--quiet");
             command.addArray (arguments);
             juce::ChildProcess process;
             EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));

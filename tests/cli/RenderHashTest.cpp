@@ -4,12 +4,19 @@
 //
 // VOZ_PRINT_RENDER_HASHES=1 prints the table with the hashes of this build instead of
 // comparing, to record a new reference when the sound is meant to change.
+//
+// VOZ_RENDER_PEER names another build of the renderer as a command (the Windows build under
+// Wine, say: "wine /path/vozarezoza-render.exe"); the peer test renders the same table with
+// it and compares its output with this build's, sample by sample.
 
 #include "cli/RenderCliFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 
 using test::RenderCli;
 
@@ -151,11 +158,11 @@ namespace
     };
 }
 
-TEST_F (RenderCli, OutputIsBitIdenticalToTheRecordedRenders)
+class RenderHashes : public RenderCli
 {
-    const auto printOnly = std::getenv ("VOZ_PRINT_RENDER_HASHES") != nullptr;
-
-    for (const auto& render : renders)
+protected:
+    /** The arguments that render a case of the table into the named output file. */
+    juce::StringArray argumentsFor (const Render& render, const juce::String& outputName)
     {
         const auto inputName = juce::String ("programme-") + juce::String ((int) render.sampleRate) + "-"
                              + juce::String (render.channels) + ".wav";
@@ -165,15 +172,30 @@ TEST_F (RenderCli, OutputIsBitIdenticalToTheRecordedRenders)
             input = writeWav (inputName, makeProgramme (render.sampleRate, render.channels), render.sampleRate);
 
         auto arguments = render.arguments;
-        arguments.addArray ({ "--block", juce::String (render.blockSize), input.getFullPathName(), file ("out.wav").getFullPathName() });
-        const auto result = run (arguments);
+        arguments.addArray ({ "--block", juce::String (render.blockSize), input.getFullPathName(), file (outputName).getFullPathName() });
+        return arguments;
+    }
+
+    static juce::String labelOf (const Render& render)
+    {
+        return juce::String (render.name) + " at " + juce::String (render.sampleRate) + " Hz, "
+             + juce::String (render.channels) + " ch, block " + juce::String (render.blockSize);
+    }
+};
+
+TEST_F (RenderHashes, OutputIsBitIdenticalToTheRecordedRenders)
+{
+    const auto printOnly = std::getenv ("VOZ_PRINT_RENDER_HASHES") != nullptr;
+
+    for (const auto& render : renders)
+    {
+        const auto result = run (argumentsFor (render, "out.wav"));
         ASSERT_EQ (result.exitCode, 0) << render.name << ": " << result.output;
 
         const auto out = read (file ("out.wav"));
         ASSERT_EQ (out.samples.getNumSamples(), (int) (1.5 * render.sampleRate)) << render.name;
         const auto hash = juce::String::toHexString ((juce::int64) hashSamples (out.samples));
-        const auto label = juce::String (render.name) + " at " + juce::String (render.sampleRate) + " Hz, "
-                         + juce::String (render.channels) + " ch, block " + juce::String (render.blockSize);
+        const auto label = labelOf (render);
 
         if (printOnly)
             std::cout << "{ \"" << render.name << "\", " << render.sampleRate << ", " << render.channels << ", "
@@ -181,4 +203,62 @@ TEST_F (RenderCli, OutputIsBitIdenticalToTheRecordedRenders)
         else
             EXPECT_EQ (hash, juce::String (render.expectedHash)) << label;
     }
+}
+
+TEST_F (RenderHashes, PeerBuildRendersTheSameSamples)
+{
+    const auto* peer = std::getenv ("VOZ_RENDER_PEER");
+
+    if (peer == nullptr)
+        GTEST_SKIP() << "VOZ_RENDER_PEER names no other build";
+
+    const auto peerCommand = juce::StringArray::fromTokens (peer, true);
+    auto identical = 0;
+
+    for (const auto& render : renders)
+    {
+        const auto label = labelOf (render);
+        const auto ours = run (argumentsFor (render, "ours.wav"));
+        const auto theirs = runProgram (peerCommand, argumentsFor (render, "peer.wav"));
+        ASSERT_EQ (ours.exitCode, 0) << label << ": " << ours.output;
+        ASSERT_EQ (theirs.exitCode, 0) << label << " (peer): " << theirs.output;
+
+        const auto a = read (file ("ours.wav"));
+        const auto b = read (file ("peer.wav"));
+        ASSERT_EQ (a.samples.getNumChannels(), b.samples.getNumChannels()) << label;
+        ASSERT_EQ (a.samples.getNumSamples(), b.samples.getNumSamples()) << label;
+
+        auto largest = 0.0f;
+        auto differing = 0;
+
+        for (int c = 0; c < a.samples.getNumChannels(); ++c)
+        {
+            for (int i = 0; i < a.samples.getNumSamples(); ++i)
+            {
+                const auto x = a.samples.getSample (c, i);
+                const auto y = b.samples.getSample (c, i);
+
+                if (std::memcmp (&x, &y, sizeof (x)) != 0)
+                {
+                    ++differing;
+                    largest = std::max (largest, std::abs (x - y));
+                }
+            }
+        }
+
+        if (differing == 0)
+        {
+            ++identical;
+            std::cout << "  bit-identical        " << label << "\n";
+        }
+        else
+        {
+            std::cout << "  " << differing << " samples differ, largest by " << largest << ": " << label << "\n";
+        }
+
+        // Full scale is 1: beyond a millionth of it, the two builds do not make the same sound.
+        EXPECT_LE (largest, 1.0e-6f) << label;
+    }
+
+    std::cout << identical << " of " << std::size (renders) << " renders bit-identical\n";
 }

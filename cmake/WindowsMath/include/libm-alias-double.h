@@ -1,0 +1,2 @@
+/* Aliases are defined in math_private.h. */
+#include <math_private.h>
