@@ -1,11 +1,21 @@
-# Packages from the install rules: `cpack -G DEB` gives the Debian package (prefix /usr),
-# `cpack -G TGZ` the portable archive with its install scripts. Run in the build folder.
+# Packages from the install rules, run in the build folder. Linux: `cpack -G DEB` gives the
+# Debian package (prefix /usr), `cpack -G TGZ` the portable archive with its install scripts.
+# Windows: cmake/PackageWindows.cmake.
 
 set(CPACK_PACKAGE_NAME vozarezoza)
 set(CPACK_PACKAGE_VENDOR "The vozareZOZA developers")
 set(CPACK_PACKAGE_CONTACT "The vozareZOZA developers <dev@vozarezoza.org>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://vozarezoza.org")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bit crusher audio effect: standalone, VST3 and LV2 plugins")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
+if(WIN32)
+    include(cmake/PackageWindows.cmake)
+    return()
+endif()
+
 set(CPACK_PACKAGE_DESCRIPTION
 "vozareZOZA reduces the bit depth of sound and holds samples, runs a resonant
 low-pass, high-pass or band-pass filter before or after that, and moves bit
@@ -15,9 +25,6 @@ host's tempo, with an equal-power dry/wet mix and input and output gain.
 This package contains the standalone application (JACK or ALSA), the VST3 and
 LV2 plugins, the command-line renderer vozarezoza-render and 21 factory
 presets.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES TRUE)
-set(CPACK_PACKAGE_CHECKSUM SHA256)
 
 # Debian: dependencies computed by dpkg-shlibdeps from the binaries.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -14,3 +14,9 @@ add_executable(math_fingerprint tests/windows/MathFingerprint.cpp)
 target_link_libraries(math_fingerprint PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vozarezoza_libm>")
 target_compile_definitions(math_fingerprint PRIVATE __CRT__NO_INLINE)
 voz_set_warnings(math_fingerprint)
+
+# What the installer and the archive hold: the app and the renderer at the top, the VST3
+# bundle in VST3/ (the installer moves it to where hosts look), the licence.
+install(TARGETS vozareZOZA_Standalone vozarezoza-render RUNTIME DESTINATION .)
+install(TARGETS vozareZOZA_VST3 LIBRARY DESTINATION VST3/vozareZOZA.vst3/Contents/x86_64-win)
+install(FILES LICENSE DESTINATION .)
