@@ -11,13 +11,15 @@ pkg_check_modules(VOZ_SYSTEM_LIBS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc
 
 # The audio device types the app offers: ALSA and JACK on Linux; WASAPI (shared, exclusive
 # and low-latency) and DirectSound on Windows, without ASIO, which needs a separate SDK.
-# On Windows the FLAC library is linked statically, not as the DLL its headers assume, and
-# MinGW's math header must not define powf and the like inline: every call has to reach the
-# functions that compute as on Linux (cmake/Windows.cmake).
+# For every framework library on Windows: the FLAC library is linked statically, not as the
+# DLL its headers assume, and MinGW's math header must not define powf and the like inline:
+# every call has to reach the functions that compute as on Linux (cmake/Windows.cmake).
 if(WIN32)
-    set(VOZ_PLATFORM_DEFINITIONS JUCE_WASAPI=1 JUCE_DIRECTSOUND=1 JUCE_ASIO=0 JUCE_JACK=0 FLAC__NO_DLL __CRT__NO_INLINE)
+    set(VOZ_AUDIO_DEVICE_DEFINITIONS JUCE_WASAPI=1 JUCE_DIRECTSOUND=1 JUCE_ASIO=0 JUCE_JACK=0)
+    set(VOZ_PLATFORM_DEFINITIONS FLAC__NO_DLL __CRT__NO_INLINE)
 else()
-    set(VOZ_PLATFORM_DEFINITIONS JUCE_ALSA=1 JUCE_JACK=1 JUCE_JACK_CLIENT_NAME="vozareZOZA")
+    set(VOZ_AUDIO_DEVICE_DEFINITIONS JUCE_ALSA=1 JUCE_JACK=1 JUCE_JACK_CLIENT_NAME="vozareZOZA")
+    set(VOZ_PLATFORM_DEFINITIONS)
 endif()
 
 # Creates a static library of the given framework modules compiled with the given settings.
@@ -29,7 +31,7 @@ function(voz_add_juce_library name)
         PRIVATE ${ARG_MODULES}
         PUBLIC juce::juce_recommended_config_flags PkgConfig::VOZ_SYSTEM_LIBS)
     target_compile_definitions(${name}
-        PUBLIC ${ARG_DEFINITIONS}
+        PUBLIC ${ARG_DEFINITIONS} ${VOZ_PLATFORM_DEFINITIONS}
         INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
     target_include_directories(${name} SYSTEM INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
     set_target_properties(${name} PROPERTIES
@@ -47,7 +49,7 @@ voz_add_juce_library(vozarezoza_juce
     DEFINITIONS
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
-        ${VOZ_PLATFORM_DEFINITIONS}
+        ${VOZ_AUDIO_DEVICE_DEFINITIONS}
         JUCE_USE_FLAC=1
         JUCE_USE_OGGVORBIS=1
         JUCE_MODAL_LOOPS_PERMITTED=1

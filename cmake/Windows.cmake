@@ -20,3 +20,17 @@ voz_set_warnings(math_fingerprint)
 install(TARGETS vozareZOZA_Standalone vozarezoza-render RUNTIME DESTINATION .)
 install(TARGETS vozareZOZA_VST3 LIBRARY DESTINATION VST3/vozareZOZA.vst3/Contents/x86_64-win)
 install(FILES LICENSE DESTINATION .)
+
+# The plugin validator, cross-built, on the Windows VST3 (run under Wine): GoogleTest from
+# the sources Debian ships with it, the framework's hosting in a library of its own.
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(${PROJECT_SOURCE_DIR}/cmake/HostFramework ${CMAKE_BINARY_DIR}/host-framework)
+
+add_executable(plugin_validator tests/host/PluginValidatorTest.cpp tests/support/DesktopAtomsWindows.cpp)
+target_link_libraries(plugin_validator PRIVATE vozarezoza_host_juce GTest::gtest)
+target_include_directories(plugin_validator PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+voz_set_warnings(plugin_validator)
+add_dependencies(plugin_validator vozareZOZA_VST3 vozarezoza-render)
+target_compile_definitions(plugin_validator PRIVATE
+    VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>"
+    VOZ_VST3_BINARY="$<TARGET_FILE:vozareZOZA_VST3>")

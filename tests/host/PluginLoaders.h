@@ -18,11 +18,16 @@ namespace test
 
     inline std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error, double sampleRate = 48000.0, int blockSize = 512)
     {
-        // The binary sits in <bundle>.vst3/Contents/x86_64-linux/.
+        // The binary sits in <bundle>.vst3/Contents/<architecture>/.
         const auto bundle = juce::File (VOZ_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile (found, bundle.getFullPathName());
+
+        // On Windows the framework's hosting (7.0.5) takes the module inside the bundle, which
+        // has the bundle's extension there, instead of the bundle.
+        if (found.isEmpty())
+            format.findAllTypesForFile (found, VOZ_VST3_BINARY);
 
         if (found.isEmpty())
         {
@@ -33,6 +38,7 @@ namespace test
         return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
     }
 
+#ifdef VOZ_LV2_BINARY
     inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::String& error, double sampleRate = 48000.0, int blockSize = 512)
     {
         const auto bundle = juce::File (VOZ_LV2_BINARY).getParentDirectory();
@@ -50,10 +56,17 @@ namespace test
         return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
     }
 
-    /** The two formats under test. */
+#endif
+
+    /** The formats under test: VST3 and LV2, or on Windows VST3 alone. */
     inline const std::vector<Format>& formats()
     {
-        static const std::vector<Format> all { { "VST3", true, loadVst3 }, { "LV2", false, loadLv2 } };
+        static const std::vector<Format> all {
+            { "VST3", true, loadVst3 },
+#ifdef VOZ_LV2_BINARY
+            { "LV2", false, loadLv2 },
+#endif
+        };
         return all;
     }
 }
