@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows edition on this Linux machine with MinGW-w64: installs what is missing,
 # cross-builds the libraries from Debian's source packages once (scripts/windows-deps.sh),
-# then the app, the VST3 and the renderer, Release, in a folder of their own:
+# then the app, the VST3, the renderer and the checks' programs, Release, in a folder of
+# their own, and the installer and the portable archive from them:
 #   scripts/build-windows.sh [BUILD_FOLDER [TARGET...]]
-# BUILD_FOLDER defaults to build-win; TARGETs default to everything of the Windows build.
+# BUILD_FOLDER defaults to build-win; with TARGETs only those are built, without packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ shift || true
 
 bash scripts/install-deps.sh \
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64 \
-    wine wine64 nsis zip unzip dpkg-dev cmake pkg-config ccache juce-modules-source xvfb xauth imagemagick
+    wine wine64 nsis zip unzip dpkg-dev cmake pkg-config ccache juce-modules-source xvfb xauth imagemagick xdotool sox
 
 # The libraries come from Debian's source packages, which apt offers only with a deb-src line.
 SUDO=""
@@ -38,3 +39,8 @@ cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Rele
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build "$build" -j"$(nproc)" "${targets[@]}"
+
+# The installer and the portable archive, when everything was built.
+if [ $# -eq 0 ]; then
+    (cd "$build" && cpack -G "NSIS;ZIP")
+fi

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Checks the Windows edition under Wine, in a Wine prefix of its own made fresh for the run:
+#   1. the math functions that shape the sound give the same bits as the Linux build's;
+#   2. the renderer renders the render-hash table's cases bit-identically to the Linux build;
+#   3. the plugin validator, cross-built, passes on the Windows VST3;
+#   4. the app starts, shows its window and editor, and its Audio/MIDI settings offer the
+#      Windows device types (screenshots kept in WINDOWS_BUILD/wine-shots);
+#   5. the installer installs silently where it should, the renderer runs from there, and the
+#      uninstaller leaves nothing behind.
+#
+#   scripts/test-windows.sh [LINUX_BUILD [WINDOWS_BUILD]]     (defaults: build, build-win)
+# LINUX_BUILD must hold render_hash_test and math_fingerprint, WINDOWS_BUILD what
+# scripts/build-windows.sh makes. VOZ_WINDOWS_STEPS="4 5" runs only the steps named.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Everything runs on one virtual display, for the app and the validator's editor checks.
+if [ -z "${VOZ_WINE_DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" env VOZ_WINE_DISPLAY=1 bash "$0" "$@"
+fi
+
+linux=$(realpath "${1:-build}")
+win=$(realpath "${2:-build-win}")
+shots=$win/wine-shots
+mkdir -p "$shots"
+
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d)
+export WINEDEBUG=-all
+# Wine would otherwise write menu entries for the installer's shortcuts into this user's home.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "test-windows: FAILED: $*" >&2
+    exit 1
+}
+
+# Waits (up to a minute) until the command succeeds.
+wait_for() {
+    for _ in $(seq 1 240); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+echo "test-windows: a fresh Wine prefix in $WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+
+visible_window() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
+app_window() { visible_window '^vozareZOZA$'; }
+
+# A click of the left button as a user makes it, with time for the app to answer.
+click() {
+    # The framework's menus take a click on an entry only after the pointer moved onto it.
+    xdotool mousemove $(($1 - 8)) $(($2 + 2))
+    sleep 0.3
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mouseup 1
+}
+
+# Clicks at a point until the command succeeds: under Wine the first click on a window that
+# has just opened may only activate it. Ten tries, each given five seconds to show an effect.
+click_until() {
+    local condition=()
+    while [ "$1" != "--" ]; do condition+=("$1"); shift; done
+    shift
+    for _ in $(seq 1 10); do
+        click "$1" "$2"
+        for _ in $(seq 1 20); do
+            "${condition[@]}" >/dev/null 2>&1 && return 0
+            sleep 0.25
+        done
+    done
+    return 1
+}
+
+check_math() {
+    echo "test-windows: 1. math functions"
+    stride=${VOZ_MATH_STRIDE:-61}
+    "$linux/math_fingerprint" "$stride" >"$shots/math-linux.txt"
+    wine "$win/math_fingerprint.exe" "$stride" | tr -d '\r' >"$shots/math-windows.txt"
+    paste "$shots/math-linux.txt" "$shots/math-windows.txt"
+    cmp -s "$shots/math-linux.txt" "$shots/math-windows.txt" || fail "the math functions differ from Linux's"
+}
+
+check_renders() {
+    echo "test-windows: 2. renders against the Linux build"
+    VOZ_RENDER_PEER="wine $win/vozarezoza-render.exe" "$linux/render_hash_test" --gtest_filter='*PeerBuild*' \
+        || fail "the Windows renderer's output differs from Linux's"
+}
+
+check_validator() {
+    echo "test-windows: 3. the plugin validator on the VST3"
+    (cd "$win" && wine ./plugin_validator.exe) || fail "the plugin validator"
+}
+
+check_app() {
+    echo "test-windows: 4. the app"
+    wine "$win/vozareZOZA_artefacts/Release/Standalone/vozareZOZA.exe" >"$shots/app.log" 2>&1 &
+    disown # ended with the Wine server below
+    wait_for app_window || fail "the app's window did not appear"
+    window=$(app_window)
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -ge 750 ] && [ "$HEIGHT" -ge 650 ] || fail "the app's window is ${WIDTH}x$HEIGHT, smaller than the editor"
+    sleep 2 # the editor paints its first frames
+    import -window root "$shots/app.png"
+
+    # The device types the app created: each keeps a hidden window of that name for device changes.
+    for type in "Windows Audio" "DirectSound"; do
+        wait_for xdotool search --name "^$type\$" || fail "no '$type' device type"
+    done
+
+    # Options (top left of the window), its first entry "Audio/MIDI Settings...", then the
+    # dialog's device type list, each clicked until what it opens is there.
+    click_until visible_window '^menu$' -- $((X + 37)) $((Y + 14)) || fail "the Options menu did not open"
+    import -window root "$shots/app-options.png"
+    click_until visible_window '^Audio/MIDI Settings$' -- $((X + 128)) $((Y + 25)) \
+        || fail "the Audio/MIDI Settings dialog did not open"
+    import -window root "$shots/app-settings.png"
+    eval "$(xdotool getwindowgeometry --shell "$(visible_window '^Audio/MIDI Settings$')")"
+    click_until visible_window '^menu$' -- $((X + 310)) $((Y + 62)) || fail "the device type list did not open"
+    import -window root "$shots/app-device-types.png"
+    wineserver -k
+    wineserver -w || true
+    echo "test-windows: screenshots in $shots"
+}
+
+check_installer() {
+    echo "test-windows: 5. installer"
+    setup=$(ls "$win"/vozareZOZA-*-win64-setup.exe)
+    wine "$setup" /S
+    wineserver -w
+    c=$WINEPREFIX/drive_c
+    installed=(
+        "$c/Program Files/vozareZOZA/vozareZOZA.exe"
+        "$c/Program Files/vozareZOZA/vozarezoza-render.exe"
+        "$c/Program Files/vozareZOZA/Uninstall.exe"
+        "$c/Program Files/Common Files/VST3/vozareZOZA.vst3/Contents/x86_64-win/vozareZOZA.vst3"
+        "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/vozareZOZA/vozareZOZA.lnk"
+    )
+    for f in "${installed[@]}"; do
+        [ -f "$f" ] || fail "not installed: $f"
+    done
+    [ ! -e "$c/Program Files/vozareZOZA/VST3" ] || fail "the VST3 bundle stayed in the program folder"
+    grep -q 'Uninstall\\\\vozareZOZA\]' "$WINEPREFIX/system.reg" || fail "no uninstaller under Add/Remove Programs"
+
+    # The installed renderer renders as the Linux one does.
+    sox -n -r 48000 -c 2 -b 24 "$shots/in.wav" synth 0.5 sine 220 sine 3170 vol 0.5
+    wine "C:\\Program Files\\vozareZOZA\\vozarezoza-render.exe" --quiet --preset "4-bit" \
+        "$shots/in.wav" "$shots/out-windows.wav" || fail "the installed renderer"
+    "$linux/vozarezoza-render" --quiet --preset "4-bit" "$shots/in.wav" "$shots/out-linux.wav"
+    cmp -s "$shots/out-windows.wav" "$shots/out-linux.wav" || fail "the installed renderer renders otherwise than Linux's"
+
+    wine "C:\\Program Files\\vozareZOZA\\Uninstall.exe" /S
+    wineserver -w
+    left=$(find "$c" -iname '*vozarezoza*' | head -n5)
+    [ -z "$left" ] || fail "left after uninstalling: $left"
+    ! grep -qi 'vozarezoza' "$WINEPREFIX/system.reg" || fail "registry keys left after uninstalling"
+}
+
+for step in ${VOZ_WINDOWS_STEPS:-1 2 3 4 5}; do
+    case $step in
+        1) check_math ;;
+        2) check_renders ;;
+        3) check_validator ;;
+        4) check_app ;;
+        5) check_installer ;;
+        *) fail "no step $step" ;;
+    esac
+done
+
+echo "test-windows: passed"
