@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Checks the Windows edition under Wine, in a Wine prefix of its own made fresh for the run:
+#   0. the programs and the plugin import nothing but Windows' own libraries;
 #   1. the math functions that shape the sound give the same bits as the Linux build's;
 #   2. the renderer renders the render-hash table's cases bit-identically to the Linux build;
 #   3. the plugin validator, cross-built, passes on the Windows VST3;
@@ -83,6 +84,21 @@ click_until() {
         done
     done
     return 1
+}
+
+# Windows' own libraries, which every Windows installation has (msvcrt.dll is its C runtime).
+system_dlls="advapi32 comdlg32 dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32 version wininet winmm ws2_32 wsock32"
+
+check_imports() {
+    echo "test-windows: 0. imported libraries"
+    for binary in vozarezoza-render.exe vozareZOZA_artefacts/Release/Standalone/vozareZOZA.exe \
+                  vozareZOZA_artefacts/Release/VST3/vozareZOZA.vst3/Contents/x86_64-win/vozareZOZA.vst3; do
+        dlls=$(x86_64-w64-mingw32-objdump -p "$win/$binary" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+        echo "  $(basename "$binary"): $(echo $dlls)"
+        for dll in $dlls; do
+            [[ " $system_dlls " == *" ${dll%.dll} "* ]] || fail "$binary imports $dll, which Windows does not have"
+        done
+    done
 }
 
 check_math() {
@@ -169,8 +185,9 @@ check_installer() {
     ! grep -qi 'vozarezoza' "$WINEPREFIX/system.reg" || fail "registry keys left after uninstalling"
 }
 
-for step in ${VOZ_WINDOWS_STEPS:-1 2 3 4 5}; do
+for step in ${VOZ_WINDOWS_STEPS:-0 1 2 3 4 5}; do
     case $step in
+        0) check_imports ;;
         1) check_math ;;
         2) check_renders ;;
         3) check_validator ;;

@@ -7,7 +7,9 @@
 #   4. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the engine,
 #      command-line and plugin-validator tests, and a bounded run of the fuzzer;
 #   5. the Debian package and the portable archive, built and checked (scripts/package.sh:
-#      lintian, the unpacked files, the archive's install scripts, a real apt-get install).
+#      lintian, the unpacked files, the archive's install scripts, a real apt-get install);
+#   6. the Windows build (scripts/build-windows.sh: app, VST3, renderer, validator, installer,
+#      zip) and its checks under Wine against the Linux build (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +28,5 @@ bash scripts/validators.sh build
 bash scripts/tsan.sh
 bash scripts/asan.sh
 bash scripts/package.sh build
+bash scripts/build-windows.sh build-win
+bash scripts/test-windows.sh build build-win
