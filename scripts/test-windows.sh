@@ -28,8 +28,9 @@ mkdir -p "$shots"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d)
 export WINEDEBUG=-all
-# Wine would otherwise write menu entries for the installer's shortcuts into this user's home.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+# Wine would otherwise write menu entries for the installer's shortcuts into this user's home,
+# and offer to download its .NET and HTML engines, which nothing here uses.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 
 cleanup() {
     wineserver -k 2>/dev/null || true
