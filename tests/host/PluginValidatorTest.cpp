@@ -5,6 +5,7 @@
 #include "host/PluginLoaders.h"
 #include "support/DesktopAtoms.h"
 #include "support/MessageLoop.h"
+#include "support/RandomDraws.h"
 #include "support/StartPatches.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -589,17 +590,14 @@ TEST_P (Validator, EveryFactoryProgramPlaysLikeItsPresetFileInTheRenderer)
         ASSERT_TRUE (name.isNotEmpty()) << format().name << ": program " << program << " has no name";
 
         const auto presetFile = folder.getChildFile ("preset.xml");
-        const auto first = folder.getChildFile ("first.wav"), second = folder.getChildFile ("second.wav");
+        const auto rendered = folder.getChildFile ("rendered.wav");
         runRenderer ({ "--preset", name, "--save-preset", presetFile.getFullPathName() });
 
-        for (const auto& out : { first, second })
-            runRenderer ({ "--preroll", "0", "--block", "512", "--preset", presetFile.getFullPathName(), input.getFullPathName(), out.getFullPathName() });
-
-        // A preset with a sample-and-hold LFO draws new random values in every instance.
-        const auto expected = readWav (first);
-
-        if (test::describeDifference (readWav (second), expected) != "none")
+        if (test::drawsRandomValues (presetFile))
             continue;
+
+        runRenderer ({ "--preroll", "0", "--block", "512", "--preset", presetFile.getFullPathName(), input.getFullPathName(), rendered.getFullPathName() });
+        const auto expected = readWav (rendered);
 
         // Each instance of the framework's LV2 hosting may list the presets in another order.
         auto fresh = load (format(), 48000.0, 512);

@@ -7,6 +7,7 @@
 
 #include "cli/RenderCliFixture.h"
 #include "lv2/Lv2PortLayout.h"
+#include "support/RandomDraws.h"
 #include "support/StartPatches.h"
 
 #include <cmath>
@@ -192,27 +193,25 @@ TEST_F (RealHosts, Lv2fileListsAndPlaysEveryFactoryPresetLikeTheRenderer)
         const auto name = names[i].fromFirstOccurrenceOf ("\t", false, false);
         EXPECT_TRUE (listed.output.contains ("Preset: " + name + "\n")) << "lv2file -L does not list " << name;
 
-        // The preset written to a file and rendered from it; twice, since a preset with a
-        // sample-and-hold LFO draws new random values in every instance.
+        // The preset written to a file and rendered from it.
         const auto presetFile = file ("preset.xml");
-        const auto first = file ("renderer1.wav"), second = file ("renderer2.wav");
+        const auto rendered = file ("renderer.wav");
         ASSERT_EQ (run ({ "--preset", name, "--save-preset", presetFile.getFullPathName() }).exitCode, 0) << name;
-
-        for (const auto& out : { first, second })
-            ASSERT_EQ (run ({ "--preroll", "0", "--block", "512", "--preset", presetFile.getFullPathName(), programme.getFullPathName(),
-                              out.getFullPathName() }).exitCode, 0) << name;
-
-        const auto expected = read (first).samples;
-
-        if (test::describeDifference (read (second).samples, expected) != "none")
-            continue;
+        ASSERT_EQ (run ({ "--preroll", "0", "--block", "512", "--preset", presetFile.getFullPathName(), programme.getFullPathName(),
+                          rendered.getFullPathName() }).exitCode, 0) << name;
+        const auto expected = read (rendered).samples;
 
         const auto output = file ("lv2file.wav");
         output.deleteFile();
         const auto result = shell ("LV2_PATH=" + quoted (lv2Path) + " lv2file -b 512 --ignore-clipping -i " + quoted (programme)
                                    + " -o " + quoted (output) + " -P " + name.quoted() + " " + uri);
         ASSERT_EQ (result.exitCode, 0) << name << ": " << result.output;
-        EXPECT_EQ (test::describeDifference (read (output).samples, expected), "none") << "lv2file -P " << name << ": differs from the renderer";
+
+        // lv2file plays a preset with random draws too, but two instances need not play it alike.
+        if (! test::drawsRandomValues (presetFile))
+        {
+            EXPECT_EQ (test::describeDifference (read (output).samples, expected), "none") << "lv2file -P " << name << ": differs from the renderer";
+        }
     }
 }
 
