@@ -16,17 +16,29 @@ cd "$(dirname "$0")/.."
 # Let ccache reuse the framework's objects across clones in other folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
-bash scripts/install-deps.sh
+# Runs a stage and says how long it took, so that slow stages show in every run's log.
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "test.sh: $name took $((SECONDS - start)) s"
+}
+
+stage "installing" bash scripts/install-deps.sh
 
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+linux_build() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+    cmake --build build -j"$jobs"
+}
+stage "the Linux build" linux_build
+stage "the suite" bash -c "cd build && ctest --output-on-failure -j$jobs"
 
-bash scripts/validators.sh build
-bash scripts/tsan.sh
-bash scripts/asan.sh
-bash scripts/package.sh build
-bash scripts/build-windows.sh build-win
-bash scripts/test-windows.sh build build-win
+stage "the validators" bash scripts/validators.sh build
+stage "ThreadSanitizer" bash scripts/tsan.sh
+stage "AddressSanitizer" bash scripts/asan.sh
+stage "the Linux packages" bash scripts/package.sh build
+stage "the Windows build" bash scripts/build-windows.sh build-win
+stage "the Windows checks" bash scripts/test-windows.sh build build-win
+echo "test.sh: everything passed in $SECONDS s"
