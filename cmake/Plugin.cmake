@@ -19,9 +19,6 @@ juce_add_plugin(vozareZOZA
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE
-    # The programs' icon on Windows (on Linux the desktop entry names it: cmake/Install.cmake).
-    ICON_BIG ${PROJECT_SOURCE_DIR}/resources/icons/vozareZOZA-256.png
-    ICON_SMALL ${PROJECT_SOURCE_DIR}/resources/icons/vozareZOZA-48.png
     VST3_CATEGORIES Fx Distortion)
 
 target_compile_definitions(vozareZOZA

@@ -17,8 +17,6 @@ voz_set_warnings(math_fingerprint)
 
 # What the installer and the archive hold: the app and the renderer at the top, the VST3
 # bundle in VST3/ (the installer moves it to where hosts look), the licence.
-# The icon is compiled into the programs' resources, not installed beside them.
-set_target_properties(vozareZOZA_Standalone vozareZOZA_VST3 PROPERTIES RESOURCE "")
 install(TARGETS vozareZOZA_Standalone vozarezoza-render RUNTIME DESTINATION .)
 install(TARGETS vozareZOZA_VST3 LIBRARY DESTINATION VST3/vozareZOZA.vst3/Contents/x86_64-win)
 install(FILES LICENSE DESTINATION .)
