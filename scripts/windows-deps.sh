@@ -11,7 +11,9 @@ cd "$(dirname "$0")/.."
 
 prefix=$1
 toolchain=$PWD/cmake/mingw-w64.cmake
-key=$(cat "$0" "$toolchain" $(find cmake/WindowsMath -type f | sort) | sha256sum | cut -c1-16)
+# The math functions must be those of the C library this machine's Linux build runs on.
+glibc_version=$(dpkg-query -W -f='${source:Version}' libc6)
+key=$( (cat "$0" "$toolchain" $(find cmake/WindowsMath -type f | sort); echo "$glibc_version") | sha256sum | cut -c1-16)
 
 if [ "$(cat "$prefix/.key" 2>/dev/null)" = "$key" ]; then
     echo "windows-deps: $prefix is up to date"
@@ -26,12 +28,14 @@ trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix"
 
-# Unpacks a source package, with Debian's patches applied; prints its folder.
+# Unpacks a source package (NAME or NAME=VERSION), with Debian's patches applied; prints
+# its folder.
 unpack() {
-    local package=$1
+    local package=${1%%=*}
+    rm -rf "${work:?}/$package"
     mkdir "$work/$package"
-    (cd "$work/$package" && apt-get source --quiet "$package" >"$work/$package.log" 2>&1) \
-        || { cat "$work/$package.log" >&2; echo "windows-deps: no source of $package (is there a deb-src line?)" >&2; exit 1; }
+    (cd "$work/$package" && apt-get source --quiet "$1" >"$work/$package.log" 2>&1) \
+        || { cat "$work/$package.log" >&2; echo "windows-deps: no source of $1 (is there a deb-src line?)" >&2; exit 1; }
     find "$work/$package" -mindepth 1 -maxdepth 1 -type d
 }
 
@@ -67,7 +71,12 @@ grep -q "^#if 1 /\* always" "$prefix/include/jconfig.h" \
     || { echo "windows-deps: jconfig.h has changed: review the boolean mend"; exit 1; }
 
 echo "windows-deps: math functions from glibc"
-glibc=$(unpack glibc)
+# Debian's mirrors keep the latest sources only: with an older C library installed here, the
+# latest sources are taken, and the Wine checks' math fingerprint shows whether they differ.
+glibc=$(unpack "glibc=$glibc_version" 2>/dev/null) || {
+    echo "windows-deps: no source of glibc $glibc_version; taking the latest"
+    glibc=$(unpack glibc)
+}
 cmake -S cmake/WindowsMath -B "$work/build-libm" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DGLIBC_SOURCE="$glibc" -DCMAKE_INSTALL_PREFIX="$prefix" >>"$work/glibc.log" 2>&1 \
     && cmake --build "$work/build-libm" -j"$(nproc)" >>"$work/glibc.log" 2>&1 \
