@@ -107,6 +107,26 @@ namespace
         return output;
     }
 
+    /** A scratch folder holding the start programme as a WAV file for the renderer; gone with
+        the object, also when a check stops a test early. */
+    struct ProgrammeFolder
+    {
+        explicit ProgrammeFolder (const char* prefix)
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, "")),
+              created (folder.createDirectory().wasOk()),
+              written (created && writeFloatWav (input, programme, 48000.0))
+        {
+        }
+
+        ~ProgrammeFolder() { folder.deleteRecursively(); }
+
+        const juce::File folder;
+        const juce::AudioBuffer<float> programme = test::makeStartProgramme();
+        const juce::File input = folder.getChildFile ("programme.wav");
+        const bool created;
+        const bool written;
+    };
+
     void fillNoise (juce::AudioBuffer<float>& buffer, int numSamples, juce::Random& random)
     {
         for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -528,11 +548,9 @@ TEST_P (Validator, EveryPatchSetBeforeTheFirstBlockPlaysLikeTheRenderer)
 {
     // A host prepares the plugin, sets its values, then sends the first block: from sample
     // 0 on, the output is the renderer's with the same values given before it starts.
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vozarezoza-start", "");
-    ASSERT_TRUE (folder.createDirectory().wasOk());
-    const auto programme = test::makeStartProgramme();
-    const auto input = folder.getChildFile ("programme.wav");
-    ASSERT_TRUE (writeFloatWav (input, programme, 48000.0));
+    const ProgrammeFolder scratch ("vozarezoza-start");
+    ASSERT_TRUE (scratch.created);
+    ASSERT_TRUE (scratch.written);
 
     for (const auto& patch : test::startPatches())
     {
@@ -541,8 +559,8 @@ TEST_P (Validator, EveryPatchSetBeforeTheFirstBlockPlaysLikeTheRenderer)
         for (const auto& v : patch.values)
             arguments.addArray ({ "--set", juce::String (v.id) + "=" + juce::String (v.value) });
 
-        const auto reference = folder.getChildFile ("renderer.wav");
-        arguments.addArray ({ input.getFullPathName(), reference.getFullPathName() });
+        const auto reference = scratch.folder.getChildFile ("renderer.wav");
+        arguments.addArray ({ scratch.input.getFullPathName(), reference.getFullPathName() });
         runRenderer (arguments);
         const auto expected = readWav (reference);
 
@@ -562,20 +580,16 @@ TEST_P (Validator, EveryPatchSetBeforeTheFirstBlockPlaysLikeTheRenderer)
             parameter->setValue (parameter->getValueForText (v.text));
         }
 
-        const auto output = processInBlocks (*plugin, programme);
+        const auto output = processInBlocks (*plugin, scratch.programme);
         EXPECT_EQ (test::describeDifference (output, expected), "none") << format().name << ", " << patch.name << ": differs from the renderer";
     }
-
-    folder.deleteRecursively();
 }
 
 TEST_P (Validator, EveryFactoryProgramPlaysLikeItsPresetFileInTheRenderer)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vozarezoza-programs", "");
-    ASSERT_TRUE (folder.createDirectory().wasOk());
-    const auto programme = test::makeStartProgramme();
-    const auto input = folder.getChildFile ("programme.wav");
-    ASSERT_TRUE (writeFloatWav (input, programme, 48000.0));
+    const ProgrammeFolder scratch ("vozarezoza-programs");
+    ASSERT_TRUE (scratch.created);
+    ASSERT_TRUE (scratch.written);
 
     auto plugin = load (format(), 48000.0, 512);
     ASSERT_NE (plugin, nullptr);
@@ -589,14 +603,14 @@ TEST_P (Validator, EveryFactoryProgramPlaysLikeItsPresetFileInTheRenderer)
         const auto name = plugin->getProgramName (program);
         ASSERT_TRUE (name.isNotEmpty()) << format().name << ": program " << program << " has no name";
 
-        const auto presetFile = folder.getChildFile ("preset.xml");
-        const auto rendered = folder.getChildFile ("rendered.wav");
+        const auto presetFile = scratch.folder.getChildFile ("preset.xml");
+        const auto rendered = scratch.folder.getChildFile ("rendered.wav");
         runRenderer ({ "--preset", name, "--save-preset", presetFile.getFullPathName() });
 
         if (test::drawsRandomValues (presetFile))
             continue;
 
-        runRenderer ({ "--preroll", "0", "--block", "512", "--preset", presetFile.getFullPathName(), input.getFullPathName(), rendered.getFullPathName() });
+        runRenderer ({ "--preroll", "0", "--block", "512", "--preset", presetFile.getFullPathName(), scratch.input.getFullPathName(), rendered.getFullPathName() });
         const auto expected = readWav (rendered);
 
         // Each instance of the framework's LV2 hosting may list the presets in another order.
@@ -608,13 +622,12 @@ TEST_P (Validator, EveryFactoryProgramPlaysLikeItsPresetFileInTheRenderer)
         fresh->setCurrentProgram (freshProgram);
         EXPECT_EQ (fresh->getCurrentProgram(), freshProgram) << format().name << ", " << name;
 
-        const auto output = processInBlocks (*fresh, programme);
+        const auto output = processInBlocks (*fresh, scratch.programme);
         EXPECT_EQ (test::describeDifference (output, expected), "none") << format().name << ", program " << name << ": differs from the renderer";
         ++compared;
     }
 
     EXPECT_GE (compared, numPrograms - 3) << format().name;
-    folder.deleteRecursively();
 }
 
 TEST_P (Validator, SurvivesReleaseAndPrepareCycles)
