@@ -12,6 +12,11 @@
 #include <iostream>
 #include <thread>
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <shellapi.h>
+#endif
+
 namespace
 {
     constexpr int ioError = 1;
@@ -27,11 +32,21 @@ namespace
         return exitCode;
     }
 
+    std::filesystem::path toPath (const juce::File& file)
+    {
+       #if JUCE_WINDOWS
+        // A narrow path would be read in the ANSI code page.
+        return std::filesystem::path (file.getFullPathName().toWideCharPointer());
+       #else
+        return std::filesystem::path (file.getFullPathName().toStdString());
+       #endif
+    }
+
     bool sameFile (const juce::File& a, const juce::File& b)
     {
         std::error_code error;
 
-        if (std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error))
+        if (std::filesystem::equivalent (toPath (a), toPath (b), error))
             return true;
 
         return a.getLinkedTarget() == b.getLinkedTarget();
@@ -230,8 +245,23 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray arguments;
 
+   #if JUCE_WINDOWS
+    // Windows hands main its arguments in the ANSI code page, which turns a file name such
+    // as "Übung – ✓.wav" into question marks; the wide command line keeps every character.
+    juce::ignoreUnused (argc, argv);
+    int numArguments = 0;
+
+    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &numArguments))
+    {
+        for (int i = 1; i < numArguments; ++i)
+            arguments.add (juce::String (wide[i]));
+
+        LocalFree (wide);
+    }
+   #else
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
+   #endif
 
     return run (arguments);
 }

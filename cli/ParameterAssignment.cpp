@@ -1,5 +1,7 @@
 #include "cli/ParameterAssignment.h"
 
+#include "text/NumberText.h"
+
 #include <cmath>
 
 namespace
@@ -17,7 +19,7 @@ namespace
 
     juce::String number (double value)
     {
-        return juce::String (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+        return NumberText::format (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
     }
 }
 
@@ -64,7 +66,8 @@ void ParameterAssignment::apply (juce::AudioProcessorValueTreeState& parameters,
 {
     auto* parameter = parameters.getParameter (assignment.parameterID);
     jassert (parameter != nullptr);
-    const auto value = (float) assignment.valueText.trim().getDoubleValue();
+    // The same reading of the text as the check's, so that what was checked is what plays.
+    const auto value = (float) RenderOptions::parseNumber (assignment.valueText).value_or (0.0);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 

@@ -1,22 +1,12 @@
 #include "cli/RenderOptions.h"
 
+#include "text/NumberText.h"
+
 #include <cmath>
-#include <cstdlib>
 
 std::optional<double> RenderOptions::parseNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-
-    if (trimmed.isEmpty())
-        return {};
-
-    char* end = nullptr;
-    const auto value = std::strtod (trimmed.toRawUTF8(), &end);
-
-    if (end == nullptr || *end != 0 || ! std::isfinite (value))
-        return {};
-
-    return value;
+    return NumberText::parse (text);
 }
 
 namespace

@@ -12,3 +12,7 @@ add_executable(vozarezoza-render
 target_link_libraries(vozarezoza-render PRIVATE vozarezoza_core)
 target_compile_definitions(vozarezoza-render PRIVATE VOZ_VERSION="${PROJECT_VERSION}")
 voz_set_warnings(vozarezoza-render)
+if(WIN32)
+    # The wide command line (CommandLineToArgvW), for file names beyond the ANSI code page.
+    target_link_libraries(vozarezoza-render PRIVATE shell32)
+endif()

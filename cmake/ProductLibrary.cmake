@@ -1,4 +1,4 @@
-# The product code (processor/, dsp/, editor/) as one static library, with the pictures of
+# The product code (processor/, dsp/, editor/, text/) as one static library, with the pictures of
 # resources/ compiled in.
 
 juce_add_binary_data(vozarezoza_resources
@@ -30,7 +30,8 @@ add_library(vozarezoza_core STATIC
     editor/NativePresetDialogs.cpp
     editor/PresetFiles.cpp
     editor/PresetSelector.cpp
-    editor/ValueTextParser.cpp)
+    editor/ValueTextParser.cpp
+    text/NumberText.cpp)
 
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce PRIVATE vozarezoza_resources)

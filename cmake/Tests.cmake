@@ -30,7 +30,8 @@ voz_add_test(engine_tests
         tests/engine/HostileInputTest.cpp
         tests/engine/StateTextCheckTest.cpp
         tests/engine/FastPathTest.cpp
-        tests/engine/FactoryPresetTest.cpp)
+        tests/engine/FactoryPresetTest.cpp
+        tests/engine/LocaleTest.cpp)
 
 # Counts heap allocations made on the audio path: its own executable, since it replaces
 # the global operator new.
@@ -48,6 +49,10 @@ if(TARGET vozarezoza-render)
         add_dependencies(${name} vozarezoza-render)
         target_compile_definitions(${name} PRIVATE VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>")
     endforeach()
+    # Puts the renderer, which sets no locale of its own, into a German one for a test.
+    add_library(vozarezoza_comma_locale MODULE tests/support/CommaLocalePreload.cpp)
+    add_dependencies(render_cli_test vozarezoza_comma_locale)
+    target_compile_definitions(render_cli_test PRIVATE VOZ_COMMA_LOCALE_PRELOAD="$<TARGET_FILE:vozarezoza_comma_locale>")
 endif()
 
 # The editor, built and painted off screen.

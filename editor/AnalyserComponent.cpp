@@ -5,7 +5,6 @@
 AnalyserComponent::AnalyserComponent()
 {
     setOpaque (true);
-    startTimer (intervalMs);
 }
 
 AnalyserComponent::~AnalyserComponent()
@@ -52,7 +51,38 @@ void AnalyserComponent::pushSamples (const float* samples, int numSamples) noexc
     }
 }
 
+void AnalyserComponent::parentHierarchyChanged()
+{
+    if (getParentComponent() == nullptr)
+    {
+        stopTimer();
+        idleTicks = 0;
+    }
+    else if (! isTimerRunning())
+    {
+        startTimer (intervalMs);
+    }
+}
+
 void AnalyserComponent::timerCallback()
+{
+    // An editor that exists but is not on screen (a closed or minimised plugin window that
+    // the host keeps) needs no curve: only the check, at the resting rate.
+    if (! isShowing())
+    {
+        if (idleTicks < idleTicksBeforeRest)
+        {
+            idleTicks = idleTicksBeforeRest;
+            startTimer (restIntervalMs);
+        }
+
+        return;
+    }
+
+    drawPendingBlock();
+}
+
+void AnalyserComponent::drawPendingBlock()
 {
     // Without audio nothing arrives: the timer then slows to four checks a second, so an
     // idle editor does not keep waking the program up.

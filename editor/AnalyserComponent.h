@@ -12,14 +12,17 @@
 
     The audio thread pushes samples into a 2048-sample FIFO; a full FIFO is handed to the
     message thread through one atomic flag when the previous block has been drawn, and is
-    dropped otherwise. The message thread windows, transforms and draws it every 33 ms. The
-    audio side never allocates, transforms or waits.
+    dropped otherwise. The message thread windows, transforms and draws it every 33 ms, but
+    only while the analyser is showing: the processor owns it for the whole session, and
+    most of the time no editor shows it. Without an editor its timer does not run at all,
+    so an instance without a window never wakes the message thread for it. The audio side
+    never allocates, transforms or waits.
 */
 class AnalyserComponent : public juce::Component,
                           public juce::Timer
 {
 public:
-    /** Creates the analyser with a flat curve and starts its 33 ms timer. */
+    /** Creates the analyser with a flat curve; its timer starts when an editor takes it. */
     AnalyserComponent();
 
     /** Stops the timer. */
@@ -31,8 +34,14 @@ public:
     /** Adds output samples in order, exactly as pushSample() one by one; audio thread. */
     void pushSamples (const float* samples, int numSamples) noexcept;
 
-    /** If a block is waiting, computes its curve and repaints. */
+    /** While showing, draws a waiting block (drawPendingBlock); otherwise does nothing. */
     void timerCallback() override;
+
+    /** If a block is waiting, computes its curve and repaints. */
+    void drawPendingBlock();
+
+    /** Runs the timer while an editor holds the analyser, and stops it when none does. */
+    void parentHierarchyChanged() override;
 
     /** Draws the background and the curve. */
     void paint (juce::Graphics& g) override;

@@ -6,6 +6,7 @@
 #include "editor/ValueTextParser.h"
 #include "processor/BitCrusherAudioProcessor.h"
 #include "processor/ParameterIDs.h"
+#include "text/NumberText.h"
 
 #include <BinaryData.h>
 
@@ -306,7 +307,7 @@ void PluginEditor::attach (const char* parameterID, juce::Slider& slider)
     slider.valueFromTextFunction = [&slider, toValue = slider.valueFromTextFunction] (const juce::String& text)
     {
         const auto typed = ValueTextParser::parse (text);
-        return typed ? toValue (juce::String (*typed, 10)) : slider.getValue();
+        return typed ? toValue (NumberText::format (*typed)) : slider.getValue();
     };
 }
 

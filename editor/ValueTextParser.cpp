@@ -1,23 +1,28 @@
 #include "editor/ValueTextParser.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "text/NumberText.h"
 
 std::optional<double> ValueTextParser::parse (const juce::String& text)
 {
-    const auto trimmed = text.trim().toStdString();
+    return parse (text, NumberText::userWritesDecimalComma());
+}
 
-    if (trimmed.empty())
+std::optional<double> ValueTextParser::parse (const juce::String& text, bool decimalComma)
+{
+    auto trimmed = text.trim();
+
+    // "4.5" is read everywhere; "4,5" too where the user writes a decimal comma.
+    if (decimalComma && ! trimmed.containsChar ('.'))
+        trimmed = trimmed.replaceCharacter (',', '.');
+
+    const auto utf8 = trimmed.toStdString();
+    const auto number = NumberText::parsePrefix (utf8);
+
+    if (! number)
         return {};
 
-    char* end = nullptr;
-    auto value = std::strtod (trimmed.c_str(), &end);
-
-    // strtod also reads "nan", "inf" and hexadecimal numbers; none of them is a setting.
-    if (end == trimmed.c_str() || ! std::isfinite (value) || trimmed.find_first_of ("xXnN") < (size_t) (end - trimmed.c_str()))
-        return {};
-
-    auto rest = juce::String (end).trim();
+    auto value = number->value;
+    auto rest = juce::String (utf8.substr (number->length)).trim();
 
     if (rest.startsWithChar ('k') || rest.startsWithChar ('K'))
     {

@@ -4,11 +4,10 @@
 #include "lv2/Lv2PortLayout.h"
 #include "processor/BitCrusherAudioProcessor.h"
 #include "processor/FactoryPresets.h"
+#include "text/NumberText.h"
 
 #include <algorithm>
-#include <iomanip>
 #include <map>
-#include <sstream>
 
 namespace
 {
@@ -122,9 +121,7 @@ namespace
 
 juce::String Lv2Turtle::number (double value)
 {
-    std::ostringstream text;
-    text << std::setprecision (9) << value;
-    auto result = juce::String (text.str());
+    auto result = NumberText::formatSignificant (value, 9);
 
     if (! result.containsAnyOf (".eE"))
         result << ".0";

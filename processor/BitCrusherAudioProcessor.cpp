@@ -388,7 +388,7 @@ void BitCrusherAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = parameters.copyState();
     StateSanitiser::sanitiseOutgoing (state, parameters);
 
-    if (const auto xml = state.createXml())
+    if (const auto xml = StateSanitiser::createXml (state))
         copyXmlToBinary (*xml, destData);
 }
 

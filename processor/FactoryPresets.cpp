@@ -138,7 +138,7 @@ juce::MemoryBlock FactoryPresets::stateBlob (int index, juce::AudioProcessorValu
     StateSanitiser::sanitiseOutgoing (state, parameters);
     juce::MemoryBlock blob;
 
-    if (const auto xml = state.createXml())
+    if (const auto xml = StateSanitiser::createXml (state))
         juce::AudioProcessor::copyXmlToBinary (*xml, blob);
 
     return blob;

@@ -1,7 +1,8 @@
 #include "processor/StateSanitiser.h"
 
+#include "text/NumberText.h"
+
 #include <cmath>
-#include <cstdlib>
 #include <set>
 
 namespace
@@ -26,18 +27,7 @@ namespace
 
 std::optional<double> StateSanitiser::parseFiniteNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim().toStdString();
-
-    if (trimmed.empty())
-        return {};
-
-    char* end = nullptr;
-    const auto value = std::strtod (trimmed.c_str(), &end);
-
-    if (end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
-        return {};
-
-    return value;
+    return NumberText::parse (text);
 }
 
 double StateSanitiser::limitToParameter (const juce::RangedAudioParameter& parameter, double value)
@@ -77,14 +67,11 @@ void StateSanitiser::sanitiseIncoming (juce::XmlElement& state, juce::AudioProce
         element->deleteAllChildElements();
         element->setAttribute (idAttribute, id);
 
+        // The value goes on in one spelling that every reader takes the same way, whatever
+        // the locale of the process it runs in.
         const auto written = parseFiniteNumber (text);
-
-        if (! written)
-            element->setAttribute (valueAttribute, currentOrDefault (parameters, *parameter));
-        else if (const auto limited = limitToParameter (*parameter, *written); limited != *written)
-            element->setAttribute (valueAttribute, limited);
-        else
-            element->setAttribute (valueAttribute, text);
+        const auto value = written ? limitToParameter (*parameter, *written) : currentOrDefault (parameters, *parameter);
+        element->setAttribute (valueAttribute, NumberText::format (value));
     }
 }
 
@@ -102,4 +89,23 @@ void StateSanitiser::sanitiseOutgoing (juce::ValueTree& state, juce::AudioProces
         if (parameter != nullptr && ! finite)
             child.setProperty (valueAttribute, defaultOf (*parameter), nullptr);
     }
+}
+
+std::unique_ptr<juce::XmlElement> StateSanitiser::createXml (const juce::ValueTree& state)
+{
+    // As the tree's own createXml, but numbers are written by NumberText: the framework
+    // writes them through a stream that takes the process's locale (a decimal comma).
+    auto xml = std::make_unique<juce::XmlElement> (state.getType());
+
+    for (int i = 0; i < state.getNumProperties(); ++i)
+    {
+        const auto name = state.getPropertyName (i);
+        const auto& value = state.getProperty (name);
+        xml->setAttribute (name, value.isDouble() ? NumberText::format ((double) value) : value.toString());
+    }
+
+    for (const auto& child : state)
+        xml->addChildElement (createXml (child).release());
+
+    return xml;
 }

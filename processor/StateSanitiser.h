@@ -14,7 +14,8 @@
     - a value that is not a finite number (missing, "nan", "inf", "abc") is replaced by the
       parameter's current value;
     - a finite value is limited to the parameter's range; choices and switches become a
-      valid index. A value that is already valid is left exactly as written.
+      valid index.
+    Values are read and written by NumberText, the same in every locale.
 */
 class StateSanitiser
 {
@@ -26,6 +27,9 @@ public:
         saved by the parameter's default (a host may have set a parameter to NaN). Runs on
         the tree, before it becomes text. */
     static void sanitiseOutgoing (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters);
+
+    /** The tree as XML, its numbers written the same in every locale. */
+    static std::unique_ptr<juce::XmlElement> createXml (const juce::ValueTree& state);
 
     /** Reads a whole text as a finite decimal number; nothing for anything else. */
     static std::optional<double> parseFiniteNumber (const juce::String& text);

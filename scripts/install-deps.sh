@@ -22,6 +22,8 @@ packages=(
     dpkg-dev lintian desktop-file-utils appstream man-db
     # headless GUI runs; the background picture's script
     xvfb xauth imagemagick fonts-dejavu-core
+    # a locale with a decimal comma, for the tests of numbers as text; bounded waits
+    locales coreutils
 )
 
 if [ $# -gt 0 ]; then
@@ -35,16 +37,21 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    echo "install-deps: everything is already installed"
-    exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 
-echo "install-deps: installing ${missing[*]}"
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: every package is already installed"
+else
+    echo "install-deps: installing ${missing[*]}"
+    timeout 900 $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive timeout 1800 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The tests of numbers as text run the process in a German locale (decimal comma).
+if [ $# -eq 0 ] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    echo "install-deps: making the locale de_DE.UTF-8"
+    timeout 300 $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

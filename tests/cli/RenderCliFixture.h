@@ -3,6 +3,7 @@
 // The fixture of the tests that run the built vozarezoza-render as a program: a scratch
 // folder, the program run with arguments, and WAV files written and read back.
 
+#include "support/BoundedProcess.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,8 @@ namespace test
             auto command = program;
             command.add ("--quiet");
             command.addArray (arguments);
-            juce::ChildProcess process;
-            EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-            const auto output = process.readAllProcessOutput();
-            process.waitForProcessToFinish (60000);
-            return { (int) process.getExitCode(), output };
+            const auto result = runBounded (command, 120);
+            return { result.exitCode, result.output };
         }
 
         juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& samples,

@@ -173,6 +173,124 @@ TEST_F (RenderCli, BpmDrivesASyncedLfoAndSeedRepeatsDraws)
     EXPECT_GT (test::maxDifference (read (file ("a.wav")).samples, read (file ("c.wav")).samples), 0.0f);
 }
 
+TEST_F (RenderCli, PresetsOptionsAndSavedStatesMeanTheSameInACommaLocale)
+{
+    // The renderer sets no locale of its own; the preload puts its process into a German
+    // one, as a host leaves the process of the plugins it loads.
+    const juce::StringArray german { "env", "LD_PRELOAD=" VOZ_COMMA_LOCALE_PRELOAD, VOZ_RENDER_BINARY };
+    const auto input = sineInput (2, 0.5);
+    const juce::StringArray patch { "--preset", "Telephone", "--set", "bits=4.5", "--at", "0.25:drywet=0.75", "--at", "0.125:frequency=1234.5" };
+
+    auto arguments = patch;
+    arguments.addArray ({ "--save-preset", file ("c.xml").getFullPathName(), input.getFullPathName(), file ("c.wav").getFullPathName() });
+    auto result = run (arguments);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    arguments = patch;
+    arguments.addArray ({ "--save-preset", file ("de.xml").getFullPathName(), input.getFullPathName(), file ("de.wav").getFullPathName() });
+    result = runProgram (german, arguments);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    EXPECT_EQ (test::maxDifference (read (file ("de.wav")).samples, read (file ("c.wav")).samples), 0.0f);
+    juce::MemoryBlock inC, inGerman;
+    ASSERT_TRUE (file ("c.xml").loadFileAsData (inC));
+    ASSERT_TRUE (file ("de.xml").loadFileAsData (inGerman));
+    EXPECT_EQ (inGerman, inC);
+
+    // A preset file written in one locale loads whole in the other.
+    result = runProgram (german, { "--preset", file ("c.xml").getFullPathName(), "--save-preset", file ("again.xml").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    juce::MemoryBlock again;
+    ASSERT_TRUE (file ("again.xml").loadFileAsData (again));
+    EXPECT_EQ (again, inC);
+
+    test::ProcessorFixture fixture;
+    fixture.processor->setStateInformation (inGerman.getData(), (int) inGerman.getSize());
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 4.5f);
+    EXPECT_FLOAT_EQ (fixture.get ("Gain Out"), 9.0f) << "Telephone's output gain";
+    EXPECT_FLOAT_EQ (fixture.get ("quality"), 1.2f) << "Telephone's filter quality";
+}
+
+TEST_F (RenderCli, OddNumeralsAreTakenAsWrittenOrRefused)
+{
+    // One reading of the text decides both whether a value is valid and what plays.
+    struct Case { const char* assignment; const char* parameterID; std::optional<float> expected; };
+    const Case cases[] {
+        { "Rate=0x10", "Rate", {} },         { "bits=inf", "bits", {} },         { "bits=-inf", "bits", {} },
+        { "bits=nan", "bits", {} },          { "bits=4,5", "bits", {} },         { "bits=4 5", "bits", {} },
+        { "bits=", "bits", {} },             { "bits=+-4", "bits", {} },         { "frequency=1e3", "frequency", 1000.0f },
+        { "bits= 12 ", "bits", 12.0f },      { "bits=+4", "bits", 4.0f },        { "bits=4.5", "bits", 4.5f },
+        { "Rate=16", "Rate", 16.0f },        { "Gain Out=-6.5", "Gain Out", -6.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto saved = file ("odd.xml");
+        saved.deleteFile();
+        const auto result = run ({ "--set", c.assignment, "--save-preset", saved.getFullPathName() });
+
+        if (! c.expected)
+        {
+            EXPECT_EQ (result.exitCode, 2) << c.assignment << "\n" << result.output;
+            EXPECT_FALSE (saved.exists()) << c.assignment;
+            continue;
+        }
+
+        ASSERT_EQ (result.exitCode, 0) << c.assignment << "\n" << result.output;
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (saved.loadFileAsData (blob)) << c.assignment;
+        test::ProcessorFixture fixture;
+        fixture.processor->setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_FLOAT_EQ (fixture.get (c.parameterID), *c.expected) << c.assignment;
+    }
+}
+
+TEST_F (RenderCli, FileAndFolderNamesBeyondAscii)
+{
+    // VOZ_RENDER_PEER names another build of the renderer as a command, such as the Windows
+    // build under Wine, where a program that reads its arguments or opens its files through
+    // narrow strings sees question marks.
+    const auto* peer = std::getenv ("VOZ_RENDER_PEER");
+    const auto program = peer != nullptr ? juce::StringArray::fromTokens (peer, true) : juce::StringArray { VOZ_RENDER_BINARY };
+
+    const auto sounds = file (juce::CharPointer_UTF8 ("Kl\xc3\xa4nge"));
+    ASSERT_TRUE (sounds.createDirectory().wasOk());
+    const auto name = juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "bung \xe2\x80\x93 \xe2\x9c\x93"));
+    const auto input = sounds.getChildFile (name + ".wav");
+    ASSERT_TRUE (sineInput (2, 0.2).copyFileTo (input));
+    const auto preset = sounds.getChildFile (name + ".xml");
+    const auto folderOut = sounds.getChildFile (juce::CharPointer_UTF8 ("Ergebnis \xe2\x9c\x93"));
+
+    struct Case { juce::StringArray arguments; juce::File written; };
+    const Case cases[] {
+        { { "--set", "bits=6", "--save-preset", preset.getFullPathName() }, preset },
+        { { "--preset", preset.getFullPathName(), input.getFullPathName(), sounds.getChildFile (name + " 6 bit.wav").getFullPathName() },
+          sounds.getChildFile (name + " 6 bit.wav") },
+        { { "--out-dir", folderOut.getFullPathName(), input.getFullPathName() }, folderOut.getChildFile (name + ".wav") },
+        { { input.getFullPathName(), sounds.getChildFile (name + ".flac").getFullPathName() }, sounds.getChildFile (name + ".flac") },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runProgram (program, c.arguments);
+        ASSERT_EQ (result.exitCode, 0) << c.arguments.joinIntoString (" ") << "\n" << result.output;
+        ASSERT_TRUE (c.written.existsAsFile()) << c.written.getFullPathName();
+
+        if (c.written.hasFileExtension ("xml"))
+            continue;
+
+        const auto out = read (c.written);
+        EXPECT_EQ (out.samples.getNumSamples(), 8820) << c.written.getFullPathName();
+    }
+
+    // The preset the renderer wrote under that name is the one it played.
+    test::ProcessorFixture fixture;
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (preset.loadFileAsData (blob));
+    fixture.processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ (fixture.get ("bits"), 6.0f);
+}
+
 TEST_F (RenderCli, SeveralInputsGoToTheOutputFolder)
 {
     writeWav ("one.wav", test::makeSine (100.0, 44100.0, 1000, 1));

@@ -34,7 +34,7 @@ TEST (Analyser, SilenceLiesOnTheBottomEdge)
     AnalyserComponent analyser;
     analyser.setBounds (0, 0, 390, 98);
     pushBlock (analyser, 0.0, 44100.0, 0.0f);
-    analyser.timerCallback();
+    analyser.drawPendingBlock();
     EXPECT_EQ (maximumLevel (analyser), 0.0f);
 
     // Drawn: the orange line runs along the last row, nothing above it.
@@ -54,19 +54,19 @@ TEST (Analyser, SinesLandWhereAndAsHighAsExpected)
     // A full-scale sine centred on bin 100: magnitude 1024 of 2048, −6 dB, 0.583 of the height.
     AnalyserComponent centred;
     pushBlock (centred, 100.0 * 44100.0 / 2048.0, 44100.0);
-    centred.timerCallback();
+    centred.drawPendingBlock();
     EXPECT_NEAR (maximumLevel (centred), (48.0f - 6.02f) / 72.0f, 0.01f);
 
     AnalyserComponent oneKilohertz;
     pushBlock (oneKilohertz, 1000.0, 44100.0);
-    oneKilohertz.timerCallback();
+    oneKilohertz.drawPendingBlock();
     EXPECT_GT (peakPoint (oneKilohertz), 64);
     EXPECT_LT (peakPoint (oneKilohertz), 128);
 
     // 18 kHz is above the highest bin shown (729, 15.7 kHz): only window leakage remains.
     AnalyserComponent high;
     pushBlock (high, 18000.0, 44100.0);
-    high.timerCallback();
+    high.drawPendingBlock();
     EXPECT_LT (maximumLevel (high), 0.05f);
 }
 
@@ -79,17 +79,17 @@ TEST (Analyser, APendingBlockIsKeptAndLaterFullFifosAreDropped)
     fill (10000.0);                              // two more full FIFOs while the message thread sleeps
     fill (10000.0);
 
-    analyser.timerCallback();                    // draws the first, pending block
+    analyser.drawPendingBlock();                    // draws the first, pending block
     const auto first = peakPoint (analyser);
     EXPECT_GT (first, 64);
     EXPECT_LT (first, 128);
 
-    analyser.timerCallback();                    // nothing new was handed over meanwhile
+    analyser.drawPendingBlock();                    // nothing new was handed over meanwhile
     EXPECT_EQ (peakPoint (analyser), first);
 
     fill (10000.0);                              // the next full FIFO goes through
     analyser.pushSample (0.0f);
-    analyser.timerCallback();
+    analyser.drawPendingBlock();
     EXPECT_GT (peakPoint (analyser), 400);
 }
 
@@ -107,7 +107,7 @@ TEST (Analyser, ProcessorFeedsChannelZeroAfterTheOutputGain)
             fixture.process (buffer);
         }
 
-        fixture.processor->analyser.timerCallback();
+        fixture.processor->analyser.drawPendingBlock();
         const auto level = maximumLevel (fixture.processor->analyser);
 
         if (channelWithSignal == 0)
@@ -115,4 +115,43 @@ TEST (Analyser, ProcessorFeedsChannelZeroAfterTheOutputGain)
         else
             EXPECT_EQ (level, 0.0f);
     }
+}
+
+TEST (Analyser, TransformsNothingWhileNoEditorShowsIt)
+{
+    test::ProcessorFixture fixture (44100.0, 512);
+    fixture.prepare();
+    auto& analyser = fixture.processor->analyser;
+    const auto playSine = [&]
+    {
+        for (int block = 0; block < 6; ++block)
+        {
+            auto buffer = test::makeSine (1000.0, 44100.0, 512, 2, 0.5f);
+            fixture.process (buffer);
+        }
+    };
+
+    // Without an editor nothing wakes the message thread for the analyser.
+    EXPECT_FALSE (analyser.isTimerRunning());
+    playSine();
+    analyser.timerCallback();
+    EXPECT_EQ (maximumLevel (analyser), 0.0f) << "transformed a block nobody sees";
+
+    {
+        // An editor that exists but is not on screen: the timer checks at the resting rate
+        // and transforms nothing.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (fixture.processor->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (analyser.isTimerRunning());
+        playSine();
+        analyser.timerCallback();
+        EXPECT_EQ (maximumLevel (analyser), 0.0f) << "transformed a block while not showing";
+        EXPECT_EQ (analyser.getTimerInterval(), AnalyserComponent::restIntervalMs);
+    }
+
+    EXPECT_FALSE (analyser.isTimerRunning()) << "the timer outlived the editor";
+
+    // What is waiting is still drawn once an editor shows it.
+    analyser.drawPendingBlock();
+    EXPECT_GT (maximumLevel (analyser), 0.5f);
 }

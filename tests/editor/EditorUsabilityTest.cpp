@@ -7,6 +7,7 @@
 #include "editor/PresetFiles.h"
 #include "editor/PresetSelector.h"
 #include "processor/FactoryPresets.h"
+#include "support/CommaLocale.h"
 #include "support/MessageLoop.h"
 #include "support/TestSignals.h"
 
@@ -247,6 +248,56 @@ TEST_F (EditorUse, TypedTextThatIsNoNumberLeavesTheValueAlone)
         settle();
         EXPECT_FLOAT_EQ (fixture.get (c.parameterID), c.expected) << c.slider << " \"" << c.typed << "\"";
     }
+}
+
+TEST_F (EditorUse, TypedValuesAndPresetFilesInACommaLocale)
+{
+    test::CommaLocale german;
+    VOZ_ASSERT_COMMA_LOCALE (german);
+
+    // A decimal point is read everywhere, a decimal comma where the user writes one.
+    struct Case { const char* slider; const char* parameterID; const char* typed; float expected; };
+    const Case cases[] {
+        { "Quality slider", "bits", "4.5", 4.5f },
+        { "Quality slider", "bits", "6,5 bit", 6.5f },
+        { "Gain IN", "Gain In", "-7.5 dB", -7.5f },
+        { "Filter Frequency", "frequency", "1,5k", 1500.0f },
+        { "Filter Frequency", "frequency", "2.25 kHz", 2250.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& slider = child<juce::Slider> (c.slider);
+        juce::Label* textBox = nullptr;
+        for (auto* part : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (part))
+                textBox = label;
+        ASSERT_NE (textBox, nullptr);
+
+        textBox->setText (c.typed, juce::sendNotificationSync);
+        settle();
+        EXPECT_FLOAT_EQ (fixture.get (c.parameterID), c.expected) << c.slider << " \"" << c.typed << "\"";
+    }
+
+    // A preset file saved here comes back whole, and holds no decimal comma.
+    fixture.set ("drywet", 0.75f);
+    fixture.set ("amount3", 1234.5f);
+    dialogs->fileToSave = folder.getChildFile ("German.xml");
+    click ("save button");
+    EXPECT_TRUE (dialogs->problems.empty());
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (folder.getChildFile ("German.xml").loadFileAsData (saved));
+    ASSERT_GT (saved.getSize(), 8u);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 8);
+    EXPECT_TRUE (text.contains ("1234.5")) << text;
+
+    fixture.set ("drywet", 0.1f);
+    fixture.set ("amount3", 300.0f);
+    dialogs->fileToLoad = folder.getChildFile ("German.xml");
+    click ("LOAD button");
+    EXPECT_TRUE (dialogs->problems.empty());
+    EXPECT_FLOAT_EQ (fixture.get ("drywet"), 0.75f);
+    EXPECT_FLOAT_EQ (fixture.get ("amount3"), 1234.5f);
 }
 
 TEST_F (EditorUse, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoOneStepEach)

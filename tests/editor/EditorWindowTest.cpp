@@ -1,6 +1,7 @@
 // The editor in a window on a display, as the standalone application and hosts show it
 // (needs an X display: ctest runs it under Xvfb).
 
+#include "editor/AnalyserComponent.h"
 #include "editor/PluginEditor.h"
 
 #include "support/DesktopAtoms.h"
@@ -61,6 +62,37 @@ TEST (EditorWindow, CtrlZWorksAsSoonAsTheWindowOpensBeforeAnyClick)
 
     ASSERT_TRUE (test::pressKeysOnScreen ({ "Control_L" }, "z", [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }));
     EXPECT_TRUE (test::dispatchUntil ([&] { return bits() == 24.0f; })) << "Ctrl+Z did nothing: bits stayed " << bits();
+
+    window.removeChildComponent (editor.get());
+    editor = nullptr;
+}
+
+TEST (EditorWindow, TheAnalyserDrawsWhileTheWindowShows)
+{
+    if (! desktopAtomsExist)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+
+    test::ProcessorFixture fixture (44100.0, 512);
+    fixture.prepare();
+    auto& analyser = fixture.processor->analyser;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (fixture.processor->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    HostWindow window (*editor);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    ASSERT_TRUE (test::dispatchUntil ([&] { return analyser.isShowing(); }));
+
+    // Audio arrives while the window shows: the analyser's own timer draws it.
+    const auto drawn = [&]
+    {
+        auto buffer = test::makeSine (1000.0, 44100.0, 512, 2, 0.5f);
+        fixture.process (buffer);
+        auto highest = 0.0f;
+        for (int i = 0; i < AnalyserComponent::scopeSize; ++i)
+            highest = std::max (highest, analyser.getScopeLevel (i));
+        return highest > 0.5f;
+    };
+    EXPECT_TRUE (test::dispatchUntil (drawn)) << "the analyser never drew the sine";
 
     window.removeChildComponent (editor.get());
     editor = nullptr;

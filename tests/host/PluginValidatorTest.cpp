@@ -3,6 +3,7 @@
 // the check, the format, and the sample rate and block size where they matter.
 
 #include "host/PluginLoaders.h"
+#include "support/BoundedProcess.h"
 #include "support/DesktopAtoms.h"
 #include "support/MessageLoop.h"
 #include "support/RandomDraws.h"
@@ -85,11 +86,9 @@ namespace
     {
         juce::StringArray command { VOZ_RENDER_BINARY, "--quiet" };
         command.addArray (arguments);
-        juce::ChildProcess process;
-        EXPECT_TRUE (process.start (command));
-        const auto output = process.readAllProcessOutput();
-        EXPECT_TRUE (process.waitForProcessToFinish (60000) && process.getExitCode() == 0) << command.joinIntoString (" ") << ": " << output;
-        return output;
+        const auto result = test::runBounded (command, 120, juce::ChildProcess::wantStdOut);
+        EXPECT_EQ (result.exitCode, 0) << command.joinIntoString (" ") << ": " << result.output;
+        return result.output;
     }
 
     /** The stereo input through the plugin in blocks of 512, as a host sends a file. */

@@ -87,19 +87,10 @@ namespace
         }
 
         /** Runs a command line (through the shell), returns its exit code and output. */
-        test::Result shell (const juce::String& commandLine, int timeoutMs = 120000) const
+        test::Result shell (const juce::String& commandLine, int timeoutSeconds = 120) const
         {
-            juce::ChildProcess process;
-            EXPECT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", commandLine + " 2>&1" }));
-            const auto output = process.readAllProcessOutput();
-
-            if (! process.waitForProcessToFinish (timeoutMs))
-            {
-                process.kill();
-                return { -1, output + "\n(timed out)" };
-            }
-
-            return { (int) process.getExitCode(), output };
+            const auto result = test::runBounded ({ "/bin/sh", "-c", commandLine + " 2>&1" }, timeoutSeconds);
+            return { result.exitCode, result.output };
         }
 
         static juce::String quoted (const juce::File& f) { return f.getFullPathName().quoted(); }

@@ -5,6 +5,7 @@
 #include "lv2/Lv2HostOptions.h"
 #include "lv2/Lv2Plugin.h"
 #include "lv2/Lv2PortLayout.h"
+#include "support/CommaLocale.h"
 #include "support/TestSignals.h"
 
 #include <lv2/atom/atom.h>
@@ -403,6 +404,23 @@ TEST (Lv2Plugin, StateIsTheProcessorsBlobUnderTheKeyEarlierBuildsUsed)
     target.process (testSignal (512), 512);
     EXPECT_FLOAT_EQ (target.value ("bits"), 7.5f);
     EXPECT_FLOAT_EQ (target.value ("waveform2"), 3.0f);
+
+    {
+        // A host that leaves its process in a comma locale restores the same values, and
+        // saves the same text.
+        test::CommaLocale german;
+        VOZ_ASSERT_COMMA_LOCALE (german);
+        Instance inGerman (features);
+        inGerman.activate();
+        ASSERT_EQ (stateInterface->restore (inGerman.handle, retrieveFunction, &store, 0, features), LV2_STATE_SUCCESS);
+        inGerman.process (testSignal (512), 512);
+        EXPECT_FLOAT_EQ (inGerman.value ("bits"), 7.5f);
+        EXPECT_FLOAT_EQ (inGerman.value ("waveform2"), 3.0f);
+
+        Store savedInGerman;
+        ASSERT_EQ (stateInterface->save (inGerman.handle, storeFunction, &savedInGerman, 0, features), LV2_STATE_SUCCESS);
+        EXPECT_EQ (savedInGerman.values[key], store.values[key]);
+    }
 
     // ... until the host writes one.
     target.control ("bits") = 12.0f;

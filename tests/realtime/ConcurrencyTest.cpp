@@ -58,13 +58,13 @@ TEST (Concurrency, ParameterChangesFromOtherThreadsWhileProcessing)
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
-        processor.analyser.timerCallback();
+        processor.analyser.drawPendingBlock();
     }
 
     automation.join();
 
     while (blocksProcessed.load() < 500)
-        processor.analyser.timerCallback();
+        processor.analyser.drawPendingBlock();
 
     stop = true;
     audio.join();
