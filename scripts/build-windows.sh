@@ -7,6 +7,7 @@
 # BUILD_FOLDER defaults to build-win; with TARGETs only those are built, without packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bounded.sh
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
@@ -29,18 +30,18 @@ Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
-    $SUDO apt-get update
+    bounded 900 $SUDO apt-get update
 fi
 
 deps=${VOZ_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/vozarezoza/windows-deps}
 bash scripts/windows-deps.sh "$deps"
 
-cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DVOZ_WINDOWS_DEPS="$deps"
+bounded 600 cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DVOZ_WINDOWS_DEPS="$deps"
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build "$build" -j"$(nproc)" "${targets[@]}"
+bounded 3000 cmake --build "$build" -j"$(nproc)" "${targets[@]}"
 
 # The installer and the portable archive, when everything was built.
 if [ $# -eq 0 ]; then
-    (cd "$build" && cpack -G "NSIS;ZIP")
+    (cd "$build" && bounded 900 cpack -G "NSIS;ZIP")
 fi

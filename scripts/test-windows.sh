@@ -7,17 +7,26 @@
 #   4. the app starts, shows its window and editor, and its Audio/MIDI settings offer the
 #      Windows device types (screenshots kept in WINDOWS_BUILD/wine-shots);
 #   5. the installer installs silently where it should, the renderer runs from there, and the
-#      uninstaller leaves nothing behind.
+#      uninstaller leaves nothing behind;
+#   6. the renderer reads, writes and names files and folders beyond ASCII ("Übung – ✓.wav");
+#   7. the VST3 SDK's own validator, cross-built for Windows, passes on the VST3 (-e, its
+#      extensive tests; from ../shared/tools/validators, required when CI=true).
+#
+# Every call of Wine and of the other external programs has a time limit (scripts/bounded.sh):
+# a hang fails the step within minutes and names the command.
 #
 #   scripts/test-windows.sh [LINUX_BUILD [WINDOWS_BUILD]]     (defaults: build, build-win)
 # LINUX_BUILD must hold render_hash_test and math_fingerprint, WINDOWS_BUILD what
 # scripts/build-windows.sh makes. VOZ_WINDOWS_STEPS="4 5" runs only the steps named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bounded.sh
 
 # Everything runs on one virtual display, for the app and the validator's editor checks.
 if [ -z "${VOZ_WINE_DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" env VOZ_WINE_DISPLAY=1 bash "$0" "$@"
+    status=0
+    bounded 3000 xvfb-run -a -s "-screen 0 1280x1024x24" env VOZ_WINE_DISPLAY=1 bash "$0" "$@" || status=$?
+    exit "$status"
 fi
 
 linux=$(realpath "${1:-build}")
@@ -33,7 +42,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 
 cleanup() {
-    wineserver -k 2>/dev/null || true
+    bounded 60 wineserver -k 2>/dev/null || true
     rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
@@ -53,22 +62,22 @@ wait_for() {
 }
 
 echo "test-windows: a fresh Wine prefix in $WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-wineserver -w
+bounded 300 wineboot -i >/dev/null 2>&1
+bounded 300 wineserver -w
 
-visible_window() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
+visible_window() { bounded 30 xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
 app_window() { visible_window '^vozareZOZA$'; }
 
 # A click of the left button as a user makes it, with time for the app to answer.
 click() {
     # The framework's menus take a click on an entry only after the pointer moved onto it.
-    xdotool mousemove $(($1 - 8)) $(($2 + 2))
+    bounded 30 xdotool mousemove $(($1 - 8)) $(($2 + 2))
     sleep 0.3
-    xdotool mousemove "$1" "$2"
+    bounded 30 xdotool mousemove "$1" "$2"
     sleep 0.3
-    xdotool mousedown 1
+    bounded 30 xdotool mousedown 1
     sleep 0.2
-    xdotool mouseup 1
+    bounded 30 xdotool mouseup 1
 }
 
 # Clicks at a point until the command succeeds: under Wine the first click on a window that
@@ -105,21 +114,21 @@ check_imports() {
 check_math() {
     echo "test-windows: 1. math functions"
     stride=${VOZ_MATH_STRIDE:-61}
-    "$linux/math_fingerprint" "$stride" >"$shots/math-linux.txt"
-    wine "$win/math_fingerprint.exe" "$stride" | tr -d '\r' >"$shots/math-windows.txt"
+    bounded 120 "$linux/math_fingerprint" "$stride" >"$shots/math-linux.txt"
+    bounded 300 wine "$win/math_fingerprint.exe" "$stride" | tr -d '\r' >"$shots/math-windows.txt"
     paste "$shots/math-linux.txt" "$shots/math-windows.txt"
     cmp -s "$shots/math-linux.txt" "$shots/math-windows.txt" || fail "the math functions differ from Linux's"
 }
 
 check_renders() {
     echo "test-windows: 2. renders against the Linux build"
-    VOZ_RENDER_PEER="wine $win/vozarezoza-render.exe" "$linux/render_hash_test" --gtest_filter='*PeerBuild*' \
+    VOZ_RENDER_PEER="wine $win/vozarezoza-render.exe" bounded 1200 "$linux/render_hash_test" --gtest_filter='*PeerBuild*' \
         || fail "the Windows renderer's output differs from Linux's"
 }
 
 check_validator() {
     echo "test-windows: 3. the plugin validator on the VST3"
-    (cd "$win" && wine ./plugin_validator.exe) || fail "the plugin validator"
+    (cd "$win" && bounded 900 wine ./plugin_validator.exe) || fail "the plugin validator"
 }
 
 check_app() {
@@ -128,36 +137,36 @@ check_app() {
     disown # ended with the Wine server below
     wait_for app_window || fail "the app's window did not appear"
     window=$(app_window)
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    eval "$(bounded 30 xdotool getwindowgeometry --shell "$window")"
     [ "$WIDTH" -ge 750 ] && [ "$HEIGHT" -ge 650 ] || fail "the app's window is ${WIDTH}x$HEIGHT, smaller than the editor"
     sleep 2 # the editor paints its first frames
-    import -window root "$shots/app.png"
+    bounded 60 import -window root "$shots/app.png"
 
     # The device types the app created: each keeps a hidden window of that name for device changes.
     for type in "Windows Audio" "DirectSound"; do
-        wait_for xdotool search --name "^$type\$" || fail "no '$type' device type"
+        wait_for bounded 30 xdotool search --name "^$type\$" || fail "no '$type' device type"
     done
 
     # Options (top left of the window), its first entry "Audio/MIDI Settings...", then the
     # dialog's device type list, each clicked until what it opens is there.
     click_until visible_window '^menu$' -- $((X + 37)) $((Y + 14)) || fail "the Options menu did not open"
-    import -window root "$shots/app-options.png"
+    bounded 60 import -window root "$shots/app-options.png"
     click_until visible_window '^Audio/MIDI Settings$' -- $((X + 128)) $((Y + 25)) \
         || fail "the Audio/MIDI Settings dialog did not open"
-    import -window root "$shots/app-settings.png"
-    eval "$(xdotool getwindowgeometry --shell "$(visible_window '^Audio/MIDI Settings$')")"
+    bounded 60 import -window root "$shots/app-settings.png"
+    eval "$(bounded 30 xdotool getwindowgeometry --shell "$(visible_window '^Audio/MIDI Settings$')")"
     click_until visible_window '^menu$' -- $((X + 310)) $((Y + 62)) || fail "the device type list did not open"
-    import -window root "$shots/app-device-types.png"
-    wineserver -k
-    wineserver -w || true
+    bounded 60 import -window root "$shots/app-device-types.png"
+    bounded 60 wineserver -k
+    bounded 120 wineserver -w || true
     echo "test-windows: screenshots in $shots"
 }
 
 check_installer() {
     echo "test-windows: 5. installer"
     setup=$(ls "$win"/vozareZOZA-*-win64-setup.exe)
-    wine "$setup" /S
-    wineserver -w
+    bounded 300 wine "$setup" /S
+    bounded 300 wineserver -w
     c=$WINEPREFIX/drive_c
     installed=(
         "$c/Program Files/vozareZOZA/vozareZOZA.exe"
@@ -173,20 +182,51 @@ check_installer() {
     grep -q 'Uninstall\\\\vozareZOZA\]' "$WINEPREFIX/system.reg" || fail "no uninstaller under Add/Remove Programs"
 
     # The installed renderer renders as the Linux one does.
-    sox -n -r 48000 -c 2 -b 24 "$shots/in.wav" synth 0.5 sine 220 sine 3170 vol 0.5
-    wine "C:\\Program Files\\vozareZOZA\\vozarezoza-render.exe" --quiet --preset "4-bit" \
+    bounded 60 sox -n -r 48000 -c 2 -b 24 "$shots/in.wav" synth 0.5 sine 220 sine 3170 vol 0.5
+    bounded 300 wine "C:\\Program Files\\vozareZOZA\\vozarezoza-render.exe" --quiet --preset "4-bit" \
         "$shots/in.wav" "$shots/out-windows.wav" || fail "the installed renderer"
-    "$linux/vozarezoza-render" --quiet --preset "4-bit" "$shots/in.wav" "$shots/out-linux.wav"
+    bounded 120 "$linux/vozarezoza-render" --quiet --preset "4-bit" "$shots/in.wav" "$shots/out-linux.wav"
     cmp -s "$shots/out-windows.wav" "$shots/out-linux.wav" || fail "the installed renderer renders otherwise than Linux's"
 
-    wine "C:\\Program Files\\vozareZOZA\\Uninstall.exe" /S
-    wineserver -w
+    bounded 300 wine "C:\\Program Files\\vozareZOZA\\Uninstall.exe" /S
+    bounded 300 wineserver -w
     left=$(find "$c" -iname '*vozarezoza*' | head -n5)
     [ -z "$left" ] || fail "left after uninstalling: $left"
     ! grep -qi 'vozarezoza' "$WINEPREFIX/system.reg" || fail "registry keys left after uninstalling"
 }
 
-for step in ${VOZ_WINDOWS_STEPS:-0 1 2 3 4 5}; do
+check_unicode_names() {
+    echo "test-windows: 6. file and folder names beyond ASCII"
+    VOZ_RENDER_PEER="wine $win/vozarezoza-render.exe" bounded 600 "$linux/render_cli_test" --gtest_filter='*BeyondAscii*' \
+        || fail "the Windows renderer with names beyond ASCII"
+}
+
+check_sdk_validator() {
+    echo "test-windows: 7. the VST3 SDK's validator on the VST3"
+    local validator
+    validator=$(realpath -m ../shared/tools/validators/windows/vst3-validator.exe)
+    if [ ! -f "$validator" ]; then
+        [ "${CI:-}" != true ] || fail "$validator is missing (required when CI=true)"
+        echo "test-windows: no $validator: skipped"
+        return
+    fi
+    # A copy, as a host would find it installed, outside the build folder.
+    local copy
+    copy=$(mktemp -d)
+    cp -r "$win/vozareZOZA_artefacts/Release/VST3/vozareZOZA.vst3" "$copy/"
+    local status=0
+    bounded 900 wine "$validator" -e "$copy/vozareZOZA.vst3" 2>&1 | tr -d '\r' >"$shots/vst3-validator.log" || status=$?
+    rm -rf "$copy"
+    local result
+    result=$(grep -E '^Result: [0-9]+ tests passed, [0-9]+ tests failed' "$shots/vst3-validator.log" | tail -1)
+    echo "test-windows: VST3 SDK validator: ${result:-no result}"
+    if [ "$status" -ne 0 ] || [ -z "$result" ] || ! grep -q ', 0 tests failed' <<<"$result"; then
+        grep -E 'ERROR|Failed|failed' "$shots/vst3-validator.log" | head -20 >&2 || true
+        fail "the VST3 SDK's validator (exit $status; log in $shots/vst3-validator.log)"
+    fi
+}
+
+for step in ${VOZ_WINDOWS_STEPS:-0 1 2 3 4 5 6 7}; do
     case $step in
         0) check_imports ;;
         1) check_math ;;
@@ -194,6 +234,8 @@ for step in ${VOZ_WINDOWS_STEPS:-0 1 2 3 4 5}; do
         3) check_validator ;;
         4) check_app ;;
         5) check_installer ;;
+        6) check_unicode_names ;;
+        7) check_sdk_validator ;;
         *) fail "no step $step" ;;
     esac
 done

@@ -16,29 +16,29 @@ cd "$(dirname "$0")/.."
 # Let ccache reuse the framework's objects across clones in other folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
-# Runs a stage and says how long it took, so that slow stages show in every run's log.
+source scripts/bounded.sh
+
+# Runs a stage within a time limit and says how long it took, so that slow stages show in
+# every run's log. The limits are far above a stage's normal time; the commands inside have
+# tighter ones of their own, so a hang fails within minutes and is named there.
 stage() {
-    local name=$1 start=$SECONDS
-    shift
-    "$@"
+    local name=$1 limit=$2 start=$SECONDS
+    shift 2
+    bounded "$limit" "$@"
     echo "test.sh: $name took $((SECONDS - start)) s"
 }
 
-stage "installing" bash scripts/install-deps.sh
+stage "installing" 2400 bash scripts/install-deps.sh
 
 jobs=$(nproc)
 
-linux_build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-    cmake --build build -j"$jobs"
-}
-stage "the Linux build" linux_build
-stage "the suite" bash -c "cd build && ctest --output-on-failure -j$jobs"
+stage "the Linux build" 3000 bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j$jobs"
+stage "the suite" 1800 bash -c "cd build && ctest --output-on-failure -j$jobs"
 
-stage "the validators" bash scripts/validators.sh build
-stage "ThreadSanitizer" bash scripts/tsan.sh
-stage "AddressSanitizer" bash scripts/asan.sh
-stage "the Linux packages" bash scripts/package.sh build
-stage "the Windows build" bash scripts/build-windows.sh build-win
-stage "the Windows checks" bash scripts/test-windows.sh build build-win
+stage "the validators" 2400 bash scripts/validators.sh build
+stage "ThreadSanitizer" 3000 bash scripts/tsan.sh
+stage "AddressSanitizer" 3000 bash scripts/asan.sh
+stage "the Linux packages" 1800 bash scripts/package.sh build
+stage "the Windows build" 3600 bash scripts/build-windows.sh build-win
+stage "the Windows checks" 3000 bash scripts/test-windows.sh build build-win
 echo "test.sh: everything passed in $SECONDS s"

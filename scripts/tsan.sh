@@ -5,13 +5,14 @@
 # Any data race reported fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bounded.sh
 
 # Let ccache reuse the framework's objects across clones in other folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOZ_SANITIZER=thread \
+bounded 600 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOZ_SANITIZER=thread \
       -DVOZ_BUILD_PLUGIN=ON -DVOZ_BUILD_BENCHMARKS=OFF
-cmake --build build-tsan -j"$(nproc)" --target concurrency_test plugin_validator lv2_tests
+bounded 2700 cmake --build build-tsan -j"$(nproc)" --target concurrency_test plugin_validator lv2_tests
 
 # Recent kernels randomise the address space more than this ThreadSanitizer expects:
 # run with randomisation off.

@@ -4,6 +4,8 @@
 #   - pluginval at strictness 10 on the VST3 and the LV2, in its own order and in four
 #     fixed random orders (--random-seed makes an order repeatable);
 #   - the VST3 SDK's validator with its extensive tests (-e).
+# Without the validators it skips, except when CI=true, where it fails. Every run has a time
+# limit (scripts/bounded.sh).
 #
 #   scripts/validators.sh [BUILD_FOLDER]          (default: build)
 #
@@ -14,11 +16,17 @@
 # a-eq included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bounded.sh
 
 build=$(realpath "${1:-build}")
 tools=$(realpath -m ../shared/tools/validators)
 
 if [ ! -x "$tools/pluginval" ] || [ ! -x "$tools/vst3-validator" ]; then
+    # On a developer's machine without them, a skip that says so; in CI they must run.
+    if [ "${CI:-}" = true ]; then
+        echo "validators: FAILED: $tools not found (pluginval and the VST3 SDK validator are required when CI=true)" >&2
+        exit 1
+    fi
     echo "validators: $tools not found: pluginval and the VST3 SDK validator were skipped"
     exit 0
 fi
@@ -42,7 +50,7 @@ pluginval() {
     shift
     local log="$work/pluginval.log"
 
-    if HOME="$work/home" xvfb-run -a -s "-screen 0 1280x900x24" "$tools/pluginval" --strictness-level 10 "$@" > "$log" 2>&1; then
+    if HOME="$work/home" bounded 900 xvfb-run -a -s "-screen 0 1280x900x24" "$tools/pluginval" --strictness-level 10 "$@" > "$log" 2>&1; then
         echo "validators: pluginval $what: passed"
     else
         echo "validators: pluginval $what: FAILED"
@@ -61,7 +69,7 @@ for target in "VST3:$work/vozareZOZA.vst3" "LV2:https://vozarezoza.org/plugins/v
     done
 done
 
-if "$tools/vst3-validator" -e "$work/vozareZOZA.vst3" > "$work/sdk.log" 2>&1; then
+if bounded 900 "$tools/vst3-validator" -e "$work/vozareZOZA.vst3" > "$work/sdk.log" 2>&1; then
     echo "validators: VST3 SDK validator: $(grep -E '^Result:' "$work/sdk.log" | tail -1)"
 else
     echo "validators: VST3 SDK validator: FAILED"

@@ -8,6 +8,7 @@
 # right key is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bounded.sh
 
 prefix=$1
 toolchain=$PWD/cmake/mingw-w64.cmake
@@ -34,7 +35,7 @@ unpack() {
     local package=${1%%=*}
     rm -rf "${work:?}/$package"
     mkdir "$work/$package"
-    (cd "$work/$package" && apt-get source --quiet "$1" >"$work/$package.log" 2>&1) \
+    (cd "$work/$package" && bounded 900 apt-get source --quiet "$1" >"$work/$package.log" 2>&1) \
         || { cat "$work/$package.log" >&2; echo "windows-deps: no source of $1 (is there a deb-src line?)" >&2; exit 1; }
     find "$work/$package" -mindepth 1 -maxdepth 1 -type d
 }
@@ -46,11 +47,11 @@ build() {
     echo "windows-deps: $package"
     local source
     source=$(unpack "$package")
-    cmake -S "$source" -B "$work/build-$package" -G "Unix Makefiles" --toolchain "$toolchain" \
+    bounded 600 cmake -S "$source" -B "$work/build-$package" -G "Unix Makefiles" --toolchain "$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DVOZ_WINDOWS_DEPS="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >>"$work/$package.log" 2>&1 \
-        && cmake --build "$work/build-$package" -j"$(nproc)" >>"$work/$package.log" 2>&1 \
-        && cmake --install "$work/build-$package" >>"$work/$package.log" 2>&1 \
+        && bounded 1800 cmake --build "$work/build-$package" -j"$(nproc)" >>"$work/$package.log" 2>&1 \
+        && bounded 300 cmake --install "$work/build-$package" >>"$work/$package.log" 2>&1 \
         || { tail -n 40 "$work/$package.log"; echo "windows-deps: building $package failed"; exit 1; }
 }
 
@@ -77,10 +78,10 @@ glibc=$(unpack "glibc=$glibc_version" 2>/dev/null) || {
     echo "windows-deps: no source of glibc $glibc_version; taking the latest"
     glibc=$(unpack glibc)
 }
-cmake -S cmake/WindowsMath -B "$work/build-libm" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
+bounded 600 cmake -S cmake/WindowsMath -B "$work/build-libm" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DGLIBC_SOURCE="$glibc" -DCMAKE_INSTALL_PREFIX="$prefix" >>"$work/glibc.log" 2>&1 \
-    && cmake --build "$work/build-libm" -j"$(nproc)" >>"$work/glibc.log" 2>&1 \
-    && cmake --install "$work/build-libm" >>"$work/glibc.log" 2>&1 \
+    && bounded 1800 cmake --build "$work/build-libm" -j"$(nproc)" >>"$work/glibc.log" 2>&1 \
+    && bounded 300 cmake --install "$work/build-libm" >>"$work/glibc.log" 2>&1 \
     || { tail -n 40 "$work/glibc.log"; echo "windows-deps: building the math functions failed"; exit 1; }
 
 echo "$key" >"$prefix/.key"

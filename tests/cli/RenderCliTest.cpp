@@ -419,3 +419,24 @@ TEST_F (RenderCli, CutOffAndEmptyFilesRenderOnlyWhatTheyHold)
         }
     }
 }
+
+TEST (BoundedProcess, AHungProgramAndWhatItStartedAreKilledAndNamed)
+{
+    // A stand-in that hangs: a shell that ignores the polite signal, and a child of it that
+    // does too and holds the output pipe open. Only the kill that follows ends them.
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto result = test::runBounded ({ "/bin/sh", "-c", "trap '' TERM; (trap '' TERM; sleep 600) & wait" }, 2);
+    const auto seconds = (juce::Time::getMillisecondCounter() - started) / 1000.0;
+
+    EXPECT_TRUE (result.timedOut);
+    EXPECT_EQ (result.exitCode, -1);
+    EXPECT_TRUE (result.output.contains ("/bin/sh -c trap '' TERM; (trap '' TERM; sleep 600) & wait did not finish within 2 s and was killed"))
+        << result.output;
+    EXPECT_LT (seconds, 60.0) << "the wait was not bounded";
+
+    // A program that ends in time is not mistaken for one that hung.
+    const auto quick = test::runBounded ({ "/bin/sh", "-c", "echo done; exit 3" }, 60);
+    EXPECT_FALSE (quick.timedOut);
+    EXPECT_EQ (quick.exitCode, 3);
+    EXPECT_EQ (quick.output.trim(), "done");
+}

@@ -58,10 +58,11 @@ namespace test
         process.waitForProcessToFinish (30000);
         result.exitCode = (int) process.getExitCode();
 
+        // Past the limit, timeout(1) has signalled the program; the exit code does not tell
+        // (a program killed by a signal, timeout itself among them, reads as 0 here).
         const auto elapsed = std::chrono::steady_clock::now() - started;
-        const auto killedByTimeout = (result.exitCode == 124 || result.exitCode == 137) && elapsed >= std::chrono::seconds (limitSeconds);
 
-        if (killedHere || killedByTimeout)
+        if (killedHere || elapsed >= std::chrono::seconds (limitSeconds))
         {
             const auto message = described + " did not finish within " + juce::String (limitSeconds) + " s and was killed";
             std::cerr << "test: " << message << std::endl;
