@@ -20,8 +20,14 @@ function(voz_add_host_test name source)
         VOZ_VST3_BINARY="$<TARGET_FILE:vozareZOZA_VST3>"
         VOZ_LV2_BINARY="$<TARGET_FILE:vozareZOZA_LV2>"
         VOZ_LV2_URI="https://vozarezoza.org/plugins/vozareZOZA")
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS host)
+    # XVFB as a third argument: the test needs a display, and runs under Xvfb, one at a time.
+    if(ARGV2 STREQUAL "XVFB")
+        add_test(NAME ${name} COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES LABELS "host;editor" RESOURCE_LOCK x-display)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES LABELS host)
+    endif()
 endfunction()
 
 voz_add_host_test(plugin_host_test tests/host/PluginHostTest.cpp)
@@ -41,6 +47,13 @@ if(NOT VOZ_SANITIZER)
     voz_add_host_test(plugin_allocation_test tests/host/PluginAllocationTest.cpp)
     # Exported, so that the plugin's calls to the allocator reach the counting functions.
     set_target_properties(plugin_allocation_test PROPERTIES ENABLE_EXPORTS ON)
+
+    # The same counting, and of lock acquisitions, while a host automates the plugin with its
+    # editor on a display (under Xvfb).
+    if(VOZ_XVFB_RUN)
+        voz_add_host_test(audio_thread_test tests/host/AudioThreadTest.cpp XVFB)
+        set_target_properties(audio_thread_test PROPERTIES ENABLE_EXPORTS ON)
+    endif()
 endif()
 
 # Under ThreadSanitizer: the checks where the message thread and an audio thread meet.

@@ -11,9 +11,11 @@ set_target_properties(vozarezoza_resources PROPERTIES
 
 add_library(vozarezoza_core STATIC
     processor/BitCrusherAudioProcessor.cpp
+    processor/DeferredParameterNotifications.cpp
     processor/DryWetter.cpp
     processor/FactoryPresets.cpp
     processor/GestureUndoSteps.cpp
+    processor/ParameterRouter.cpp
     processor/ParameterValueGuard.cpp
     processor/SmoothedGainInOut.cpp
     processor/StateSanitiser.cpp

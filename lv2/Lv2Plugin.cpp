@@ -120,8 +120,10 @@ void Lv2Plugin::applyControlPorts() noexcept
         const auto normalised = parameter.convertTo0to1 (value);
         takenFromHost[i].store (parameter.convertFrom0to1 (normalised));
 
+        // Quietly, as the framework's notification would lock: the signal path takes the
+        // value now, the parameter tree and the editor hear of it from the message thread.
         if (normalised != parameter.getValue())
-            parameter.setValueNotifyingHost (normalised);
+            processor->setParameterFromAudioThread ((int) i, normalised);
     }
 }
 
@@ -221,6 +223,9 @@ LV2_State_Status Lv2Plugin::save (LV2_State_Store_Function store, LV2_State_Hand
     if (map == nullptr || store == nullptr)
         return LV2_STATE_ERR_NO_FEATURE;
 
+    // The tree learns the ports' latest values from the message thread; a save may come
+    // first.
+    processor->sendPendingParameterNotifications();
     juce::MemoryBlock blob;
     processor->getStateInformation (blob);
     const auto text = blob.toBase64Encoding();

@@ -36,7 +36,9 @@ public:
     void activate();
     void deactivate();
 
-    /** Processes one run; never allocates, locks or waits. */
+    /** Processes one run. Our code here never allocates, locks or waits (the audio thread
+        test counts it with the editor open); port values reach the processor without the
+        framework's notification. */
     void run (uint32_t numSamples) noexcept;
 
     LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle);

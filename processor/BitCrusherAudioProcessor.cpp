@@ -42,31 +42,31 @@ BitCrusherAudioProcessor::BitCrusherAudioProcessor()
 {
     using namespace ParameterIDs;
 
-    parameters.addParameterListener (dryWet, &dryWetter);
-    parameters.addParameterListener (gainIn, &inputGain);
-    parameters.addParameterListener (gainOut, &outputGain);
-    parameters.addParameterListener (rate, &crush);
-    parameters.addParameterListener (bits, &crush);
-    parameters.addParameterListener (quality, &filterStage);
-    parameters.addParameterListener (frequency, &filterStage);
-    parameters.addParameterListener (filterActive, &filterStage);
-    parameters.addParameterListener (filterType, &filterStage);
-    parameters.addParameterListener (prePost, this);
-    parameters.addParameterListener (rate1, &lfos[0]);
-    parameters.addParameterListener (amount1, this);
-    parameters.addParameterListener (waveform1, &lfos[0]);
-    parameters.addParameterListener (rate2, &lfos[1]);
-    parameters.addParameterListener (amount2, this);
-    parameters.addParameterListener (waveform2, &lfos[1]);
-    parameters.addParameterListener (rate3, &lfos[2]);
-    parameters.addParameterListener (amount3, this);
-    parameters.addParameterListener (waveform3, &lfos[2]);
-    parameters.addParameterListener (syncBit, &lfos[0]);
-    parameters.addParameterListener (syncBitSpeed, &lfos[0]);
-    parameters.addParameterListener (syncRate, &lfos[1]);
-    parameters.addParameterListener (syncRateSpeed, &lfos[1]);
-    parameters.addParameterListener (syncFilter, &lfos[2]);
-    parameters.addParameterListener (syncFilterFreqSpeed, &lfos[2]);
+    router.add (dryWet, dryWetter);
+    router.add (gainIn, inputGain);
+    router.add (gainOut, outputGain);
+    router.add (rate, crush);
+    router.add (bits, crush);
+    router.add (quality, filterStage);
+    router.add (frequency, filterStage);
+    router.add (filterActive, filterStage);
+    router.add (filterType, filterStage);
+    router.add (prePost, *this);
+    router.add (rate1, lfos[0]);
+    router.add (amount1, *this);
+    router.add (waveform1, lfos[0]);
+    router.add (rate2, lfos[1]);
+    router.add (amount2, *this);
+    router.add (waveform2, lfos[1]);
+    router.add (rate3, lfos[2]);
+    router.add (amount3, *this);
+    router.add (waveform3, lfos[2]);
+    router.add (syncBit, lfos[0]);
+    router.add (syncBitSpeed, lfos[0]);
+    router.add (syncRate, lfos[1]);
+    router.add (syncRateSpeed, lfos[1]);
+    router.add (syncFilter, lfos[2]);
+    router.add (syncFilterFreqSpeed, lfos[2]);
 
     for (auto& smoother : amountSmoothers)
         smoother.setCurrentAndTargetValue (0.0f);
@@ -452,6 +452,18 @@ void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID
 
     if (parameterID == ParameterIDs::amount3)
         pendingAmounts[2].set (newValue);
+}
+
+void BitCrusherAudioProcessor::setParameterFromAudioThread (int parameterIndex, float normalisedValue) noexcept
+{
+    auto* parameter = getParameters()[parameterIndex];
+    parameter->setValue (ParameterValueGuard::validValue (*parameter, normalisedValue));
+    router.deliverFromAudioThread (parameterIndex);
+}
+
+void BitCrusherAudioProcessor::sendPendingParameterNotifications()
+{
+    parameterNotifications.sendPending();
 }
 
 void BitCrusherAudioProcessor::setRandomSeed (juce::int64 seed)

@@ -9,6 +9,7 @@
 #include "dsp/PendingValue.h"
 #include "processor/DryWetter.h"
 #include "processor/GestureUndoSteps.h"
+#include "processor/ParameterRouter.h"
 #include "processor/ParameterValueGuard.h"
 #include "processor/SmoothedGainInOut.h"
 
@@ -99,6 +100,17 @@ public:
         valid UTF-8, which the framework's parser would read past the end of. */
     static std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
 
+    /** Sets a parameter from the audio thread, as a host's automation does, without the
+        framework's notification (which locks): the signal path takes the value at once,
+        the framework's listeners (tree, editor, host) are told from the message thread.
+        The value is made valid first, as ParameterValueGuard would. Never locks,
+        allocates or waits. */
+    void setParameterFromAudioThread (int parameterIndex, float normalisedValue) noexcept;
+
+    /** Tells the framework's listeners now what setParameterFromAudioThread() changed; call
+        before saving a state, never on the audio thread. */
+    void sendPendingParameterNotifications();
+
     /** Records a change of "pre / post" or of an LFO amount; safe to call from any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
@@ -131,8 +143,10 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    // Declared after the parameters it watches, so it is made after and destroyed before them.
-    ParameterValueGuard valueGuard { *this };
+    // Declared after the parameters they watch, so they are made after and destroyed before them.
+    DeferredParameterNotifications parameterNotifications { *this };
+    ParameterRouter router { parameters, parameterNotifications };
+    ParameterValueGuard valueGuard { *this, parameterNotifications };
     GestureUndoSteps gestureUndoSteps { parameters };
 
     /** The host's tempo and transport, as far as this effect uses them. */

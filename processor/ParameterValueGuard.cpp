@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-ParameterValueGuard::ParameterValueGuard (juce::AudioProcessor& owner)
+ParameterValueGuard::ParameterValueGuard (juce::AudioProcessor& owner, DeferredParameterNotifications& deferred)
     : processor (owner),
-      hostToBeTold (std::make_unique<std::atomic<bool>[]> ((size_t) owner.getParameters().size()))
+      notifications (deferred)
 {
     for (auto* parameter : processor.getParameters())
         parameter->addListener (this);
@@ -12,10 +12,19 @@ ParameterValueGuard::ParameterValueGuard (juce::AudioProcessor& owner)
 
 ParameterValueGuard::~ParameterValueGuard()
 {
-    cancelPendingUpdate();
-
     for (auto* parameter : processor.getParameters())
         parameter->removeListener (this);
+}
+
+float ParameterValueGuard::validValue (const juce::AudioProcessorParameter& parameter, float normalised) noexcept
+{
+    if (! std::isfinite (normalised))
+        return parameter.getDefaultValue();
+
+    if (parameter.isBoolean() && normalised != 0.0f && normalised != 1.0f)
+        return normalised >= 0.5f ? 1.0f : 0.0f;
+
+    return normalised;
 }
 
 void ParameterValueGuard::parameterValueChanged (int parameterIndex, float newValue)
@@ -23,31 +32,12 @@ void ParameterValueGuard::parameterValueChanged (int parameterIndex, float newVa
     auto* parameter = processor.getParameters()[parameterIndex];
     const auto value = parameter->getValue();
 
-    // The value is a normalised one; a NaN or an infinity is no setting at all.
-    if (! std::isfinite (newValue) || ! std::isfinite (value))
-    {
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
-        return;
-    }
+    // The notified value is a normalised one too; a NaN there is no setting either.
+    const auto valid = std::isfinite (newValue) ? validValue (*parameter, value) : parameter->getDefaultValue();
 
-    if (! parameter->isBoolean() || value == 0.0f || value == 1.0f)
+    if (valid == value)
         return;
 
-    // A switch is on from one half up, as the signal path reads it.
-    parameter->setValueNotifyingHost (value >= 0.5f ? 1.0f : 0.0f);
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        hostToBeTold[(size_t) parameterIndex].store (true);
-        triggerAsyncUpdate();
-    }
-}
-
-void ParameterValueGuard::handleAsyncUpdate()
-{
-    const auto& parameters = processor.getParameters();
-
-    for (int i = 0; i < parameters.size(); ++i)
-        if (hostToBeTold[(size_t) i].exchange (false))
-            parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
+    parameter->setValue (valid);
+    notifications.request (parameterIndex);
 }

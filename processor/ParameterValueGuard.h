@@ -1,9 +1,8 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/DeferredParameterNotifications.h"
 
-#include <atomic>
-#include <memory>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 /**
     Keeps every parameter at a value it can really have, whatever a host writes.
@@ -12,27 +11,35 @@
     framework's parameters keep even a NaN, which the parameter tree would then carry into
     every later save: such a value is answered at once with the default. And a switch keeps
     a value such as 0.58 as it is, playing as "on" but reading back as 0.58 until a restored
-    state turns it into 1: a switch is put to exactly 0 or 1 at once, and the host is told
-    the value it now has (from the message thread; a change made while the wrapper is
-    delivering the host's own value would not reach the host).
+    state turns it into 1: a switch is put to exactly 0 or 1 at once.
+
+    The correction is made quietly, on the thread that wrote the value (often the audio
+    thread, where the framework's notification would lock): the parameter tree, which hears
+    of the change after this guard, reads the corrected value. Everyone else (the editor's
+    controls, and the host through the plugin wrapper) is told the corrected value from the
+    message thread, through DeferredParameterNotifications.
 */
-class ParameterValueGuard : private juce::AudioProcessorParameter::Listener,
-                            private juce::AsyncUpdater
+class ParameterValueGuard : private juce::AudioProcessorParameter::Listener
 {
 public:
-    /** Starts guarding every parameter of the processor. */
-    explicit ParameterValueGuard (juce::AudioProcessor& processor);
+    /** Starts guarding every parameter of the processor. Make it after the parameter tree,
+        so that it hears of each change first. */
+    ParameterValueGuard (juce::AudioProcessor& processor, DeferredParameterNotifications& notifications);
 
     /** Stops guarding. */
     ~ParameterValueGuard() override;
 
+    /** The value the parameter may hold for a normalised value written to it: the default
+        for a value that is no number, exactly 0 or 1 for a switch (on from one half up, as
+        the signal path reads it), otherwise the value itself. */
+    static float validValue (const juce::AudioProcessorParameter& parameter, float normalised) noexcept;
+
 private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
-    void handleAsyncUpdate() override;
 
     juce::AudioProcessor& processor;
-    std::unique_ptr<std::atomic<bool>[]> hostToBeTold;
+    DeferredParameterNotifications& notifications;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterValueGuard)
 };

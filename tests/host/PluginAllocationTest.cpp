@@ -3,7 +3,7 @@
 // plugin's calls to the allocator land in this program's counting functions).
 
 #include "host/PluginLoaders.h"
-#include "support/CountingAllocator.h"
+#include "support/AudioThreadCounters.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 // After every other header: it defines the allocation functions those declare.
-#include "support/CountingAllocator.h"
+#include "support/AudioThreadCounters.h"
 
 namespace
 {
