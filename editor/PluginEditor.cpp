@@ -168,6 +168,7 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
 
 PluginEditor::~PluginEditor()
 {
+    audioProcessor.editorClosing();
     setLookAndFeel (nullptr);
 
     sliderAttachments.clear();

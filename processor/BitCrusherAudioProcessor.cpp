@@ -355,7 +355,13 @@ bool BitCrusherAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* BitCrusherAudioProcessor::createEditor()
 {
+    parameterNotifications.startSending();
     return new PluginEditor (*this, parameters);
+}
+
+void BitCrusherAudioProcessor::editorClosing()
+{
+    parameterNotifications.stopSending();
 }
 
 bool BitCrusherAudioProcessor::hasEditor() const { return true; }

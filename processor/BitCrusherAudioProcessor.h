@@ -68,6 +68,10 @@ public:
     /** Creates the editor window content. */
     juce::AudioProcessorEditor* createEditor() override;
 
+    /** Called by the editor as it closes: values changed quietly are no longer sent to the
+        framework's listeners until an editor opens again. */
+    void editorClosing();
+
     /** The effect has an editor. */
     bool hasEditor() const override;
 

@@ -4,7 +4,6 @@ DeferredParameterNotifications::DeferredParameterNotifications (juce::AudioProce
     : processor (owner),
       pending (std::make_unique<std::atomic<bool>[]> ((size_t) owner.getParameters().size()))
 {
-    startTimer (restIntervalMs);
 }
 
 DeferredParameterNotifications::~DeferredParameterNotifications()
@@ -30,6 +29,17 @@ bool DeferredParameterNotifications::sendPending()
             parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
 
     return true;
+}
+
+void DeferredParameterNotifications::startSending()
+{
+    startTimer (busyIntervalMs);
+}
+
+void DeferredParameterNotifications::stopSending()
+{
+    stopTimer();
+    sendPending();
 }
 
 void DeferredParameterNotifications::timerCallback()

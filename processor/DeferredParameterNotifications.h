@@ -12,9 +12,15 @@
 
     The framework's notification takes locks and, with an editor open, posts messages:
     nothing the audio thread may do. Code there changes a parameter's value quietly and asks
-    for the notification here, which only sets a flag. A timer on the message thread sends
-    what was asked for, at the pace of the parameter tree's own timer: 50 times a second
-    while values change, slowing to twice a second while nothing happens.
+    for the notification here, which only sets a flag.
+
+    What was asked for is sent while an editor is open, from a timer on the message thread
+    at the pace of the parameter tree's own: 50 times a second while values change, slowing
+    to twice a second while nothing happens. Only then: a VST3 on Linux runs the framework's
+    message loop on a thread of its own until the host shows the editor, and the wrapper
+    would tell the host from that thread, racing the host's own calls (seen as a state
+    restore that a late notification undid). Without an editor nobody else needs to hear of
+    it, and the timer does not run; a state about to be saved asks for sendPending().
 */
 class DeferredParameterNotifications : private juce::Timer
 {
@@ -30,6 +36,13 @@ public:
         any. On the message thread, or on another thread that may lock (before a state is
         saved, so that the parameter tree holds every value); never on the audio thread. */
     bool sendPending();
+
+    /** Starts sending from the message thread: an editor has opened. */
+    void startSending();
+
+    /** Stops sending from the message thread, after sending what is pending: the editor
+        is closing. */
+    void stopSending();
 
 private:
     void timerCallback() override;

@@ -15,9 +15,10 @@
 
     The correction is made quietly, on the thread that wrote the value (often the audio
     thread, where the framework's notification would lock): the parameter tree, which hears
-    of the change after this guard, reads the corrected value. Everyone else (the editor's
-    controls, and the host through the plugin wrapper) is told the corrected value from the
-    message thread, through DeferredParameterNotifications.
+    of the change after this guard, reads the corrected value, and so does every saved
+    state. While an editor is open, its controls and the host (through the plugin wrapper)
+    are told the corrected value from the message thread (DeferredParameterNotifications);
+    otherwise the host keeps the value it wrote, as an LV2 host keeps its port's.
 */
 class ParameterValueGuard : private juce::AudioProcessorParameter::Listener
 {

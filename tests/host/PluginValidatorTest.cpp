@@ -414,10 +414,13 @@ TEST_P (Validator, StateRestoresEveryValueAndSavesTheSameBytes)
     EXPECT_EQ (second, first) << "state: " << format().name << ", the restored state is saved differently";
 }
 
-TEST_P (Validator, ASwitchReadsBackAsOnOrOffAndARestoreKeepsWhatTheHostRead)
+TEST_P (Validator, ASwitchPlaysAsOnOrOffAndItsStateHoldsWhatItPlayed)
 {
     // A host may write any value to a switch (validators write random ones). The switch
-    // holds exactly 0 or 1, tells the host so, and a saved state brings back what it read.
+    // holds exactly 0 or 1 and plays so; the host keeps the value it wrote, as an LV2 host
+    // keeps its port's (telling a VST3 host otherwise would mean calling it from the
+    // framework's own message thread, which on Linux is not the host's until an editor
+    // shows). A saved state holds and brings back what the plugin played.
     auto plugin = load (format());
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
@@ -440,16 +443,15 @@ TEST_P (Validator, ASwitchReadsBackAsOnOrOffAndARestoreKeepsWhatTheHostRead)
 
         for (const auto written : { 0.58f, 0.3f, 0.97f, 0.03f })
         {
-            // An LV2 plugin's control ports belong to the host; the framework's LV2 hosting
-            // reads back the value it wrote to the port, whatever the plugin made of it (the
-            // plugin's own switch is checked in the LV2 tests). Restoring must bring back
-            // what the host read, in either format.
-            const auto expected = juce::String (format().name) == "LV2" ? written : (written >= 0.5f ? 1.0f : 0.0f);
+            // The plugin's own switch is checked in the LV2 tests and below, through the
+            // state. An LV2 host also keeps its port's value after a restore; a VST3 host
+            // reads the restored plugin's.
+            const auto played = written >= 0.5f ? 1.0f : 0.0f;
+            const auto expected = juce::String (format().name) == "LV2" ? written : played;
             const auto what = juce::String (format().name) + ", " + parameter->getName (100) + " written as " + juce::String (written);
             parameter->setValue (written);
             run();
-            EXPECT_TRUE (test::dispatchUntil ([&] { return parameter->getValue() == expected; }))
-                << what << ": reads " << parameter->getValue();
+            EXPECT_EQ (parameter->getValue(), written) << what << ": the host's own value changed";
 
             juce::MemoryBlock state;
             plugin->getStateInformation (state);
