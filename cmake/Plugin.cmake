@@ -64,14 +64,20 @@ else()
     target_include_directories(vozareZOZA_VST3 BEFORE PRIVATE ${VOZ_FRAMEWORK_PATCHES})
 endif()
 
-# Two mends to the framework's VST3 wrapper (7.0.5), in a copy compiled into the VST3 target
+# Three mends to the framework's VST3 wrapper (7.0.5), in a copy compiled into the VST3 target
 # instead of the original; nothing else of the framework changes:
 # - a choice parameter carries the VST3 list flag besides its step count, so hosts show it
 #   as a list of its names (Ardour otherwise shows the waveform, filter-type and note-value
 #   choices as sliders and "pre / post" as a toggle);
 # - the program-change parameter is not automatable: a program change loads a whole preset,
 #   which belongs on the message thread, and a host's automation pass over it would switch
-#   presets under the user (and validators that randomise automatable parameters do).
+#   presets under the user (and validators that randomise automatable parameters do);
+# - a program change brings every other parameter's value into the edit controller and asks
+#   the host to read them all again, as a restored state does. The wrapper otherwise hands
+#   values changed away from its message thread to the host only in the next processed block
+#   (on Linux the host's own thread counts as away until an editor shows), so a host that
+#   chose a program without playing kept the old values (seen as a later state restore
+#   reading back otherwise than the host remembered).
 set(voz_vst3_client ${JUCE_MODULES_DIR}/juce_audio_plugin_client)
 file(READ ${voz_vst3_client}/VST3/juce_VST3_Wrapper.cpp voz_vst3_wrapper)
 string(REPLACE "#include \"../utility/" "#include \"${voz_vst3_client}/utility/" voz_vst3_wrapper_mended "${voz_vst3_wrapper}")
@@ -84,9 +90,15 @@ string(REPLACE
     "info.flags = Vst::ParameterInfo::kIsProgramChange;"
     voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
 
+string(REPLACE
+    "            if (details.programChanged)\n            {\n                const auto programParameterId = audioProcessor->getProgramParamID();"
+    "            if (details.programChanged)\n            {\n                for (auto vstParamId : audioProcessor->getParamIDs())\n                    if (vstParamId != audioProcessor->getProgramParamID())\n                        if (auto* changedParam = audioProcessor->getParamForVSTParamID (vstParamId))\n                            EditController::setParamNormalized (vstParamId, (double) changedParam->getValue());\n\n                flags |= Vst::kParamValuesChanged;\n\n                const auto programParameterId = audioProcessor->getProgramParamID();"
+    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
+
 string(FIND "${voz_vst3_wrapper_mended}" "kIsList;" voz_list_flag)
+string(FIND "${voz_vst3_wrapper_mended}" "changedParam->getValue()" voz_program_values)
 string(FIND "${voz_vst3_wrapper_mended}" "kIsProgramChange | Vst::ParameterInfo::kCanAutomate" voz_program_automatable)
-if(voz_list_flag EQUAL -1 OR NOT voz_program_automatable EQUAL -1)
+if(voz_list_flag EQUAL -1 OR NOT voz_program_automatable EQUAL -1 OR voz_program_values EQUAL -1)
     message(FATAL_ERROR "The framework's VST3 wrapper has changed: review the mends in cmake/Plugin.cmake")
 endif()
 

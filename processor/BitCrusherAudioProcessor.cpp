@@ -378,6 +378,12 @@ void BitCrusherAudioProcessor::setCurrentProgram (int index)
     const auto blob = FactoryPresets::stateBlob (index, parameters);
     setStateInformation (blob.getData(), (int) blob.getSize());
     currentProgram.store (index);
+
+    // Every value changed at once. A host that chose the program through its program
+    // parameter hears of the others only this way (a VST3 host then reads them all again);
+    // without it, it keeps the old ones, and a state restored later reads back otherwise
+    // than the host remembers.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 const juce::String BitCrusherAudioProcessor::getProgramName (int index)

@@ -465,6 +465,42 @@ TEST_P (Validator, ASwitchPlaysAsOnOrOffAndItsStateHoldsWhatItPlayed)
     }
 }
 
+TEST_P (Validator, AProgramChosenThroughTheHostsParameterReachesTheHostsOtherParameters)
+{
+    // A VST3 host may choose a program by writing the program parameter (validators write
+    // every parameter). Every other value changes with it, and the host must hear so, with
+    // no audio running, or its cache keeps the old values: a state saved and restored later
+    // then reads back otherwise than the host remembers.
+    if (juce::String (format().name) != "VST3")
+        GTEST_SKIP() << "programs: LV2 presets are the host's, not a parameter";
+
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+
+    juce::AudioProcessorParameter* program = nullptr;
+    juce::AudioProcessorParameter* dryWet = nullptr;
+    for (auto* parameter : plugin->getParameters())
+    {
+        if (parameter->getName (100) == "Program")
+            program = parameter;
+        if (parameter->getName (100) == "Dry/Wet")
+            dryWet = parameter;
+    }
+    ASSERT_NE (program, nullptr);
+    ASSERT_NE (dryWet, nullptr);
+    ASSERT_EQ (dryWet->getValue(), 0.5f);
+
+    // Telephone plays fully wet.
+    int telephone = -1;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        if (plugin->getProgramName (i) == "Telephone")
+            telephone = i;
+    ASSERT_GE (telephone, 0);
+    program->setValue ((float) telephone / (float) (plugin->getNumPrograms() - 1));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return dryWet->getValue() == 1.0f; }))
+        << "the host still reads Dry/Wet " << dryWet->getValue() << " after the program changed";
+}
+
 TEST_P (Validator, EditorOpensAndClosesWhileAudioRuns)
 {
     // An LV2 editor is an X11 window embedded in the host's: it needs a display, so ctest
