@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # CPU time of many LV2 instances with no window open, as in a session of many tracks: N
-# copies of a plugin in jalv (no user interface) on a JACK server without hardware, each
-# processing a stereo stream. Prints the CPU seconds all the jalv processes used in a
-# measured window, beside the same for each other plugin named. Ratios are what counts:
-# these machines are shared and absolute times vary.
+# copies of a plugin in jalv (no user interface) on a JACK server without hardware (48 kHz,
+# 256-sample periods), each fed the server's capture ports. Prints the CPU seconds all of
+# one plugin's jalv processes used in a measured window, beside the same for each other
+# plugin named, in one run. Ratios are what counts: these machines are shared and absolute
+# times vary.
 #
 #   bench/idle-instances.sh [-n N] [-s SECONDS] LV2_PATH_OR_- URI [LV2_PATH_OR_- URI ...]
 #
@@ -27,25 +28,31 @@ shift $((OPTIND - 1))
 
 export JACK_DEFAULT_SERVER="voz-idle-$$"
 work=$(mktemp -d)
-pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    [ -z "${jackd_pid:-}" ] || kill "$jackd_pid" 2>/dev/null || true
+    jobs -p | grep -vx "${jackd_pid:-none}" | xargs -r kill -KILL 2>/dev/null || true
+    # The server is ended gently: one killed outright leaves its registry behind.
+    [ -z "${jackd_pid:-}" ] || bounded 30 tail --pid="$jackd_pid" -f /dev/null || kill -KILL "$jackd_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-jackd --no-realtime -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do bounded 5 jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+# jalv reads commands from its input: a pipe that nobody writes to keeps it waiting there.
+mkfifo "$work/commands"
+exec 3<> "$work/commands"
 
-# Sums the user and system CPU ticks of the given processes.
+jackd --no-realtime -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
+jackd_pid=$!
+for _ in $(seq 1 100); do bounded 5 jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+bounded 5 jack_lsp > /dev/null 2>&1 || { echo "idle-instances: the JACK server did not start:" >&2; cat "$work/jackd.log" >&2; exit 1; }
+
+# The user and system CPU ticks of the given processes, summed.
 ticks() {
-    local total=0 pid
+    local total=0 pid fields
     for pid in "$@"; do
         [ -r "/proc/$pid/stat" ] || continue
-        set -- $(sed 's/^.*) //' "/proc/$pid/stat")
-        total=$((total + ${12} + ${13}))
+        read -r -a fields <<< "$(sed 's/^.*) //' "/proc/$pid/stat")"
+        total=$((total + fields[11] + fields[12]))
     done
     echo "$total"
 }
@@ -53,35 +60,36 @@ ticks() {
 while [ $# -gt 0 ]; do
     path=$1 uri=$2
     shift 2
+    [ "$path" = - ] || path=$(realpath "$path")
     jalvs=()
+
     for i in $(seq 1 "$instances"); do
-        # jalv reads commands from its input: one that never ends keeps it running.
         if [ "$path" = - ]; then
-            tail -f /dev/null | jalv -n "idle-$i" "$uri" > "$work/jalv-$i.log" 2>&1 &
+            jalv -n "idle-$i" "$uri" < "$work/commands" > "$work/jalv-$i.log" 2>&1 &
         else
-            tail -f /dev/null | LV2_PATH="$path" jalv -n "idle-$i" "$uri" > "$work/jalv-$i.log" 2>&1 &
+            LV2_PATH="$path" jalv -n "idle-$i" "$uri" < "$work/commands" > "$work/jalv-$i.log" 2>&1 &
         fi
-        pids+=($!)
+        jalvs+=($!)
     done
-    sleep 3
-    jalvs=($(pgrep -x jalv || true))
-    [ "${#jalvs[@]}" -eq "$instances" ] || { echo "idle-instances: ${#jalvs[@]} of $instances jalv instances running for $uri" >&2; cat "$work/jalv-1.log" >&2; exit 1; }
-    # Each instance's ports fed from the system's capture ports and played to its outputs.
-    for client in $(seq 1 "$instances"); do
-        ports=($(bounded 5 jack_lsp "idle-$client" | grep -i -E "in|out" || true))
-        for port in "${ports[@]}"; do
-            case $port in
-                *[Ii]n*[Ll]*|*[Ii]n*1*|*in_l*) bounded 5 jack_connect system:capture_1 "$port" 2>/dev/null || true ;;
-                *[Ii]n*[Rr]*|*[Ii]n*2*|*in_r*) bounded 5 jack_connect system:capture_2 "$port" 2>/dev/null || true ;;
-            esac
-        done
+
+    # Every instance's JACK client up, then its audio inputs fed.
+    for i in $(seq 1 "$instances"); do
+        for _ in $(seq 1 100); do bounded 5 jack_lsp "idle-$i:" 2>/dev/null | grep -q . && break; sleep 0.1; done
+        inputs=($(bounded 5 jack_lsp -t "idle-$i:" | paste - - | awk '/audio/ && $1 ~ /in/ {print $1}'))
+        [ "${#inputs[@]}" -ge 1 ] || { echo "idle-instances: instance $i of $uri has no audio input:" >&2; cat "$work/jalv-$i.log" >&2; exit 1; }
+        bounded 5 jack_connect system:capture_1 "${inputs[0]}"
+        [ "${#inputs[@]}" -lt 2 ] || bounded 5 jack_connect system:capture_2 "${inputs[1]}"
     done
+
     sleep 2
     before=$(ticks "${jalvs[@]}")
     sleep "$seconds"
     after=$(ticks "${jalvs[@]}")
-    hz=$(getconf CLK_TCK)
-    echo "idle-instances: $instances x $uri: $(echo "scale=2; ($after - $before) / $hz" | bc) CPU seconds in $seconds s"
-    pkill -x jalv || true
-    for _ in $(seq 1 50); do pgrep -x jalv > /dev/null || break; sleep 0.1; done
+    echo "idle-instances: $instances x $uri: $(echo "scale=2; ($after - $before) / $(getconf CLK_TCK)" | bc) CPU seconds in $seconds s"
+
+    # Their exit is not measured: ended at once.
+    kill -KILL "${jalvs[@]}" 2>/dev/null || true
+    for pid in "${jalvs[@]}"; do
+        for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    done
 done

@@ -14,8 +14,8 @@ PluginMessageThread::PluginMessageThread() : juce::Thread ("vozareZOZA messages"
 
 PluginMessageThread::~PluginMessageThread()
 {
-    signalThreadShouldExit();
-    stopThread (-1);
+    if (isThreadRunning())
+        stop();
 }
 
 void PluginMessageThread::pause()
@@ -23,10 +23,16 @@ void PluginMessageThread::pause()
     const juce::ScopedLock sl (lock);
 
     if (pauses++ == 0)
-    {
-        signalThreadShouldExit();
-        stopThread (-1);
-    }
+        stop();
+}
+
+void PluginMessageThread::stop()
+{
+    // The thread sleeps until a message arrives: an empty one wakes it to see that it is
+    // to stop (it stays queued for whichever loop delivers messages next).
+    signalThreadShouldExit();
+    juce::MessageManager::callAsync ([] {});
+    stopThread (-1);
 }
 
 void PluginMessageThread::resume()
@@ -50,7 +56,8 @@ void PluginMessageThread::run()
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     started.signal();
 
+    // Each call delivers what is pending or else sleeps until something arrives (a message,
+    // a timer's, the display): an instance that nothing happens to does not wake up.
     while (! threadShouldExit())
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
+        juce::dispatchNextMessageOnSystemQueue (false);
 }

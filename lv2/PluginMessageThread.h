@@ -29,6 +29,7 @@ public:
 private:
     void run() override;
     void start();
+    void stop();
 
     juce::CriticalSection lock;
     int pauses = 0;
