@@ -82,6 +82,20 @@ namespace
 
         void click (const char* buttonName) { editor->buttonClicked (&child<juce::Button> (buttonName)); }
 
+        /** Types into the slider's own text box, as the user does, and lets the value arrive. */
+        void typeInto (const char* sliderName, const char* text)
+        {
+            juce::Label* textBox = nullptr;
+
+            for (auto* part : child<juce::Slider> (sliderName).getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (part))
+                    textBox = label;
+
+            ASSERT_NE (textBox, nullptr) << sliderName;
+            textBox->setText (text, juce::sendNotificationSync);
+            settle();
+        }
+
         test::ProcessorFixture fixture;
         std::unique_ptr<PluginEditor> editor;
         ScriptedDialogs* dialogs = nullptr;
@@ -236,16 +250,7 @@ TEST_F (EditorUse, TypedTextThatIsNoNumberLeavesTheValueAlone)
 
     for (const auto& c : cases)
     {
-        // Typing goes through the slider's own text box, as the user's does.
-        auto& slider = child<juce::Slider> (c.slider);
-        juce::Label* textBox = nullptr;
-        for (auto* part : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (part))
-                textBox = label;
-        ASSERT_NE (textBox, nullptr);
-
-        textBox->setText (c.typed, juce::sendNotificationSync);
-        settle();
+        typeInto (c.slider, c.typed);
         EXPECT_FLOAT_EQ (fixture.get (c.parameterID), c.expected) << c.slider << " \"" << c.typed << "\"";
     }
 }
@@ -267,15 +272,7 @@ TEST_F (EditorUse, TypedValuesAndPresetFilesInACommaLocale)
 
     for (const auto& c : cases)
     {
-        auto& slider = child<juce::Slider> (c.slider);
-        juce::Label* textBox = nullptr;
-        for (auto* part : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (part))
-                textBox = label;
-        ASSERT_NE (textBox, nullptr);
-
-        textBox->setText (c.typed, juce::sendNotificationSync);
-        settle();
+        typeInto (c.slider, c.typed);
         EXPECT_FLOAT_EQ (fixture.get (c.parameterID), c.expected) << c.slider << " \"" << c.typed << "\"";
     }
 

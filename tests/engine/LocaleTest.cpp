@@ -11,24 +11,6 @@
 
 namespace
 {
-    std::map<juce::String, float> allValues (const BitCrusherAudioProcessor& processor)
-    {
-        std::map<juce::String, float> values;
-
-        for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                values[withId->getParameterID()] = withId->convertFrom0to1 (withId->getValue());
-
-        return values;
-    }
-
-    juce::MemoryBlock saveState (BitCrusherAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
     /** A patch far from the defaults: every parameter at a random place of its range,
         fractions and values in the thousands among them. */
     void randomise (test::ProcessorFixture& fixture, int seed)
@@ -44,24 +26,24 @@ TEST (CommaLocale, StateIsWrittenTheSameAndReadBackExactly)
 {
     test::ProcessorFixture source;
     randomise (source, 3);
-    const auto expected = allValues (*source.processor);
-    const auto writtenInC = saveState (*source.processor);
+    const auto expected = test::parameterValues (*source.processor);
+    const auto writtenInC = test::stateOf (*source.processor);
 
     test::CommaLocale german;
     VOZ_ASSERT_COMMA_LOCALE (german);
 
     // The same bytes, whichever locale wrote them: another host must read them.
-    EXPECT_EQ (saveState (*source.processor), writtenInC);
+    EXPECT_EQ (test::stateOf (*source.processor), writtenInC);
 
     // Read back in the comma locale, both what it wrote and what the C locale wrote.
     test::ProcessorFixture target;
     target.processor->setStateInformation (writtenInC.getData(), (int) writtenInC.getSize());
-    EXPECT_EQ (allValues (*target.processor), expected);
+    EXPECT_EQ (test::parameterValues (*target.processor), expected);
 
     test::ProcessorFixture again;
-    const auto writtenInGerman = saveState (*source.processor);
+    const auto writtenInGerman = test::stateOf (*source.processor);
     again.processor->setStateInformation (writtenInGerman.getData(), (int) writtenInGerman.getSize());
-    EXPECT_EQ (allValues (*again.processor), expected);
+    EXPECT_EQ (test::parameterValues (*again.processor), expected);
 }
 
 TEST (CommaLocale, EveryFactoryProgramLoadsItsValues)
@@ -72,7 +54,7 @@ TEST (CommaLocale, EveryFactoryProgramLoadsItsValues)
     for (int i = 0; i < inC.processor->getNumPrograms(); ++i)
     {
         inC.processor->setCurrentProgram (i);
-        expected.push_back (allValues (*inC.processor));
+        expected.push_back (test::parameterValues (*inC.processor));
     }
 
     test::CommaLocale german;
@@ -84,7 +66,7 @@ TEST (CommaLocale, EveryFactoryProgramLoadsItsValues)
         // From another program each time, so that a program left at the defaults shows.
         fixture.processor->setCurrentProgram ((i + 1) % fixture.processor->getNumPrograms());
         fixture.processor->setCurrentProgram (i);
-        EXPECT_EQ (allValues (*fixture.processor), expected[(size_t) i]) << fixture.processor->getProgramName (i);
+        EXPECT_EQ (test::parameterValues (*fixture.processor), expected[(size_t) i]) << fixture.processor->getProgramName (i);
 
         // And the bank's own values are what the program holds.
         for (const auto& [id, value] : FactoryPresets::bank()[(size_t) i].values)

@@ -6,24 +6,6 @@
 
 namespace
 {
-    std::map<juce::String, float> allValues (const BitCrusherAudioProcessor& processor)
-    {
-        std::map<juce::String, float> values;
-
-        for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                values[withId->getParameterID()] = withId->convertFrom0to1 (withId->getValue());
-
-        return values;
-    }
-
-    juce::MemoryBlock saveState (BitCrusherAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
     // The binary wrapper by hand: magic, a chosen length field, the text and a zero byte.
     juce::MemoryBlock makeBlob (const juce::String& xmlText, int storedLength)
     {
@@ -48,7 +30,7 @@ namespace
 TEST (StateBlob, HasMagicLengthAndTerminator)
 {
     test::ProcessorFixture fixture;
-    const auto blob = saveState (*fixture.processor);
+    const auto blob = test::stateOf (*fixture.processor);
     const auto* bytes = static_cast<const uint8_t*> (blob.getData());
     const auto size = blob.getSize();
 
@@ -75,22 +57,22 @@ TEST (StateBlob, RoundTripRestoresAll25ValuesAndClearsUndo)
     for (auto* parameter : source.processor->getParameters())
         parameter->setValueNotifyingHost (0.37f);
 
-    const auto expected = allValues (*source.processor);
+    const auto expected = test::parameterValues (*source.processor);
     ASSERT_EQ (expected.size(), 25u);
-    const auto blob = saveState (*source.processor);
+    const auto blob = test::stateOf (*source.processor);
 
     test::ProcessorFixture target;
     target.processor->parameters.getParameterAsValue ("bits").setValue (5.0f);
     ASSERT_TRUE (target.processor->undoManager.canUndo());
 
     target.processor->setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (allValues (*target.processor), expected);
+    EXPECT_EQ (test::parameterValues (*target.processor), expected);
     EXPECT_FALSE (target.processor->undoManager.canUndo());
 
     // Loading the same blob again changes nothing, and saving gives the same bytes.
     target.processor->setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (allValues (*target.processor), expected);
-    EXPECT_EQ (saveState (*target.processor), blob);
+    EXPECT_EQ (test::parameterValues (*target.processor), expected);
+    EXPECT_EQ (test::stateOf (*target.processor), blob);
 }
 
 TEST (StateBlob, RootNameIsMatchedWithoutCaseAndLongLengthFieldIsCut)
@@ -138,12 +120,12 @@ TEST (StateBlob, InvalidBlobsChangeNeitherValuesNorUndoHistory)
         test::ProcessorFixture fixture;
         fixture.processor->parameters.getParameterAsValue ("Rate").setValue (9.0f);
         ASSERT_TRUE (fixture.processor->undoManager.canUndo());
-        const auto before = allValues (*fixture.processor);
+        const auto before = test::parameterValues (*fixture.processor);
 
         const auto size = c.sizeOverride != 0 ? c.sizeOverride : (int) c.blob.getSize();
         fixture.processor->setStateInformation (c.nullData ? nullptr : c.blob.getData(), size);
 
-        EXPECT_EQ (allValues (*fixture.processor), before) << c.what;
+        EXPECT_EQ (test::parameterValues (*fixture.processor), before) << c.what;
         EXPECT_TRUE (fixture.processor->undoManager.canUndo()) << c.what;
     }
 }

@@ -81,6 +81,24 @@ namespace test
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
+    std::map<juce::String, float> parameterValues (const BitCrusherAudioProcessor& processor)
+    {
+        std::map<juce::String, float> values;
+
+        for (auto* parameter : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values[withId->getParameterID()] = withId->convertFrom0to1 (withId->getValue());
+
+        return values;
+    }
+
+    juce::MemoryBlock stateOf (BitCrusherAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
     float ProcessorFixture::get (const char* parameterID) const
     {
         return processor->parameters.getRawParameterValue (parameterID)->load();

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <memory>
 
 namespace test
@@ -30,6 +31,12 @@ namespace test
     };
 
     /** A processor with helpers to set parameters in their own units and run blocks. */
+    /** Every parameter's value in its own units, by identifier. */
+    std::map<juce::String, float> parameterValues (const BitCrusherAudioProcessor& processor);
+
+    /** The processor's state blob. */
+    juce::MemoryBlock stateOf (BitCrusherAudioProcessor& processor);
+
     class ProcessorFixture
     {
     public:
