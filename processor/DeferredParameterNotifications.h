@@ -18,9 +18,9 @@
     at the pace of the parameter tree's own: 50 times a second while values change, slowing
     to twice a second while nothing happens. Only then: a VST3 on Linux runs the framework's
     message loop on a thread of its own until the host shows the editor, and the wrapper
-    would tell the host from that thread, racing the host's own calls (seen as a state
-    restore that a late notification undid). Without an editor nobody else needs to hear of
-    it, and the timer does not run; a state about to be saved asks for sendPending().
+    would tell the host from that thread, racing the host's own calls into its edit
+    controller (ThreadSanitizer caught exactly that). Without an editor nobody else needs to
+    hear of it, and the timer does not run; a state about to be saved asks for sendPending().
 */
 class DeferredParameterNotifications : private juce::Timer
 {

@@ -27,6 +27,18 @@ namespace
         return text;
     }
 
+    /** The value in the given form and precision; the shortest form should it not fit. */
+    juce::String formatWithPrecision (double value, std::chars_format form, int precision)
+    {
+        char buffer[400];
+        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, form, precision);
+
+        if (result.ec != std::errc())
+            return NumberText::format (value);
+
+        return juce::String (buffer, (size_t) (result.ptr - buffer));
+    }
+
     /** The environment's decimal point, read without touching the process's locale. */
     bool environmentWritesDecimalComma()
     {
@@ -98,24 +110,12 @@ juce::String NumberText::format (double value)
 
 juce::String NumberText::format (double value, int decimalPlaces)
 {
-    char buffer[400];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, juce::jlimit (0, 30, decimalPlaces));
-
-    if (result.ec != std::errc())
-        return format (value);
-
-    return juce::String (buffer, (size_t) (result.ptr - buffer));
+    return formatWithPrecision (value, std::chars_format::fixed, juce::jlimit (0, 30, decimalPlaces));
 }
 
 juce::String NumberText::formatSignificant (double value, int significantDigits)
 {
-    char buffer[400];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general, juce::jlimit (1, 30, significantDigits));
-
-    if (result.ec != std::errc())
-        return format (value);
-
-    return juce::String (buffer, (size_t) (result.ptr - buffer));
+    return formatWithPrecision (value, std::chars_format::general, juce::jlimit (1, 30, significantDigits));
 }
 
 bool NumberText::userWritesDecimalComma()
