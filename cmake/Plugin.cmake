@@ -64,7 +64,7 @@ else()
     target_include_directories(vozareZOZA_VST3 BEFORE PRIVATE ${VOZ_FRAMEWORK_PATCHES})
 endif()
 
-# Three mends to the framework's VST3 wrapper (7.0.5), in a copy compiled into the VST3 target
+# Four mends to the framework's VST3 wrapper (7.0.5), in a copy compiled into the VST3 target
 # instead of the original; nothing else of the framework changes:
 # - a choice parameter carries the VST3 list flag besides its step count, so hosts show it
 #   as a list of its names (Ardour otherwise shows the waveform, filter-type and note-value
@@ -77,7 +77,13 @@ endif()
 #   values changed away from its message thread to the host only in the next processed block
 #   (on Linux the host's own thread counts as away until an editor shows), so a host that
 #   chose a program without playing kept the old values (seen as a later state restore
-#   reading back otherwise than the host remembered).
+#   reading back otherwise than the host remembered);
+# - the host chooses a program through that parameter on its own thread, where the VST3
+#   contract has it expect the plugin's answers. While the program loads, the wrapper answers
+#   there at once: each changed value as an edit, then the request to read them all again.
+#   Otherwise, with no editor shown, both go to the wrapper's private message thread and
+#   reach the host's queue later, and a host that reads its values next (pluginval's state
+#   test right after its editor tests) remembers the values from before the program.
 set(voz_vst3_client ${JUCE_MODULES_DIR}/juce_audio_plugin_client)
 file(READ ${voz_vst3_client}/VST3/juce_VST3_Wrapper.cpp voz_vst3_wrapper)
 string(REPLACE "#include \"../utility/" "#include \"${voz_vst3_client}/utility/" voz_vst3_wrapper_mended "${voz_vst3_wrapper}")
@@ -95,10 +101,30 @@ string(REPLACE
     "            if (details.programChanged)\n            {\n                for (auto vstParamId : audioProcessor->getParamIDs())\n                    if (vstParamId != audioProcessor->getProgramParamID())\n                        if (auto* changedParam = audioProcessor->getParamForVSTParamID (vstParamId))\n                            EditController::setParamNormalized (vstParamId, (double) changedParam->getValue());\n\n                flags |= Vst::kParamValuesChanged;\n\n                const auto programParameterId = audioProcessor->getProgramParamID();"
     voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
 
+string(REPLACE
+    "static thread_local bool inParameterChangedCallback = false;"
+    "static thread_local bool inParameterChangedCallback = false;\nstatic thread_local bool inHostProgramChange = false;"
+    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
+string(REPLACE
+    "            if (programValue != owner.getCurrentProgram())\n                owner.setCurrentProgram (programValue);"
+    "            if (programValue != owner.getCurrentProgram())\n            {\n                const ScopedValueSetter<bool> onHostThread { inHostProgramChange, true };\n                owner.setCurrentProgram (programValue);\n            }"
+    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
+string(REPLACE
+    "        if (MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            // NB: Cubase"
+    "        if (inHostProgramChange || MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            // NB: Cubase"
+    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
+string(REPLACE
+    "        componentRestarter.restart (flags);\n    }"
+    "        if (inHostProgramChange)\n            restartComponentOnMessageThread (flags);\n        else\n            componentRestarter.restart (flags);\n    }"
+    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
+
 string(FIND "${voz_vst3_wrapper_mended}" "kIsList;" voz_list_flag)
 string(FIND "${voz_vst3_wrapper_mended}" "changedParam->getValue()" voz_program_values)
+string(REGEX MATCHALL "inHostProgramChange" voz_host_program_change "${voz_vst3_wrapper_mended}")
+list(LENGTH voz_host_program_change voz_host_program_change)
 string(FIND "${voz_vst3_wrapper_mended}" "kIsProgramChange | Vst::ParameterInfo::kCanAutomate" voz_program_automatable)
-if(voz_list_flag EQUAL -1 OR NOT voz_program_automatable EQUAL -1 OR voz_program_values EQUAL -1)
+if(voz_list_flag EQUAL -1 OR NOT voz_program_automatable EQUAL -1 OR voz_program_values EQUAL -1
+   OR NOT voz_host_program_change EQUAL 4)
     message(FATAL_ERROR "The framework's VST3 wrapper has changed: review the mends in cmake/Plugin.cmake")
 endif()
 

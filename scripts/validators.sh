@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # The independent plugin validators on the built bundles, when the machine has them in
 # ../shared/tools/validators (pluginval and the VST3 SDK's validator):
-#   - pluginval at strictness 10 on the VST3 and the LV2, in its own order and in four
-#     fixed random orders (--random-seed makes an order repeatable);
+#   - pluginval at strictness 10 on the VST3 and the LV2, in its own order and in fixed
+#     random orders (--random-seed makes an order repeatable): four, and a fifth for the VST3;
 #   - the VST3 SDK's validator with its extensive tests (-e).
 # Without the validators it skips, except when CI=true, where it fails. Every run has a time
 # limit (scripts/bounded.sh).
 #
 #   scripts/validators.sh [BUILD_FOLDER]          (default: build)
 #
-# The seeds are orders in which pluginval's "Plugin state restoration" does not directly
-# follow its "Fuzz parameters" or "Editor Automation": after those, the framework's LV2
+# The LV2's seeds are orders in which pluginval's "Plugin state restoration" does not come
+# right after its "Fuzz parameters" or its editor tests: after those, the framework's LV2
 # hosting that pluginval uses applies a value left pending by the earlier test over the
-# restored one, and the first parameter reads wrong for any LV2 plugin (Ardour's own
-# a-eq included).
+# restored one, and the first parameter reads wrong for any LV2 plugin (Ardour's own a-eq
+# and Calf's Crusher included). The VST3 also runs seed 0x1, the order where the state test
+# follows the editor tests directly: it checks that a program chosen by the host just before
+# has reached the host's values at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bounded.sh
@@ -64,7 +66,9 @@ for target in "VST3:$work/vozareZOZA.vst3" "LV2:https://vozarezoza.org/plugins/v
     plugin=${target#*:}
     pluginval "$format, its own order" --validate "$plugin"
 
-    for seed in 2 4 10 12; do
+    seeds=(2 4 10 12)
+    [ "$format" = VST3 ] && seeds+=(0x1)
+    for seed in "${seeds[@]}"; do
         pluginval "$format, random order $seed" --randomise --random-seed "$seed" --validate "$plugin"
     done
 done
