@@ -10,7 +10,6 @@ add_executable(vozarezoza-render
     cli/TruncationProbe.cpp)
 
 target_link_libraries(vozarezoza-render PRIVATE vozarezoza_core)
-target_compile_definitions(vozarezoza-render PRIVATE VOZ_VERSION="${PROJECT_VERSION}")
 voz_set_warnings(vozarezoza-render)
 if(WIN32)
     # The wide command line (CommandLineToArgvW), for file names beyond the ANSI code page.

@@ -37,6 +37,8 @@ add_library(vozarezoza_core STATIC
 
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce PRIVATE vozarezoza_resources)
+# The project's version, for every text that names it.
+target_compile_definitions(vozarezoza_core PUBLIC VOZ_VERSION="${PROJECT_VERSION}")
 voz_set_warnings(vozarezoza_core)
 # Lets the compiler run branch-free per-sample loops (the quantiser, the input guard) on
 # several samples at once. Results are unchanged: only floating-point traps, which nothing

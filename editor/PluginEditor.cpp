@@ -5,6 +5,7 @@
 #include "editor/PresetFiles.h"
 #include "editor/ValueTextParser.h"
 #include "processor/BitCrusherAudioProcessor.h"
+#include "processor/ChoiceTexts.h"
 #include "processor/ParameterIDs.h"
 #include "text/NumberText.h"
 
@@ -18,9 +19,6 @@ namespace
     constexpr juce::uint32 nearBlack = 0xff1a1a1a;
     constexpr juce::uint32 black = 0xff000000;
     constexpr juce::uint32 inactiveThumb = 0xff263238;
-
-    const juce::StringArray waveformItems { "Sine", "Triangular", "Saw up", "Saw down", "S&H" };
-    const juce::StringArray noteValueItems { "4/4", "1/2", "1/4", "1/8", "1/16", "3/2", "3/4", "3/8", "3/16" };
 
     constexpr auto rotary = juce::Slider::RotaryHorizontalVerticalDrag;
     constexpr auto vertical = juce::Slider::LinearVertical;
@@ -59,7 +57,7 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     addLabel ("Quality Label", "QUALITY (bit)", 14.0f, J::centred, { 595, 370, 95, 20 });
     addLabel ("Gain In Label", "GAIN IN", 12.0f, J::centred, { 10, 280, 70, 15 });
     addLabel ("Gain Out Lable", "GAIN OUT", 12.0f, J::centred, { 75, 280, 70, 15 });
-    filterList = &addList ("Filter List", { "Lowpass", "Highpass", "Bandpass" }, { 185, 275, 175, 20 });
+    filterList = &addList ("Filter List", ChoiceTexts::filterTypesInEditor, { 185, 275, 175, 20 });
     filterToggle = &addToggle ("Filter Toggle", "Active", { 180, 240, 60, 22 });
     prePost = &addSlider ("Pre Post", juce::Slider::LinearHorizontal, 0, { 283, 240, 60, 25 }, SliderColours::toggle);
     addLabel ("Pre Label", "PRE", 12.0f, J::centredLeft, { 260, 245, 30, 17 });
@@ -70,30 +68,30 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     addLabel ("lfoFreqFilter Label", "Frequency\n", 14.0f, J::centred, { 35, 525, 100, 20 });
     lfoAmtFilter = &addSlider ("lfoAmtFilter", rotary, 80, { 140, 440, 75, 85 }, SliderColours::full);
     addLabel ("lfoAmtFilter Label", "Amount", 14.0f, J::centred, { 130, 525, 100, 20 });
-    wf1List = &addList ("wf1 List", waveformItems, { 50, 555, 155, 20 });
+    filterWaveformList = &addList ("wf1 List", ChoiceTexts::waveforms, { 50, 555, 155, 20 });
     lfoToggle1 = &addToggle ("lfo Toggle1", "SYNC", { 48, 585, 60, 22 });
-    syncList = &addList ("sync List", noteValueItems, { 130, 585, 75, 20 });
+    syncList = &addList ("sync List", ChoiceTexts::noteValuesInEditor, { 130, 585, 75, 20 });
     addGroup ("LFOrate Group", "LFO -> RATE", { 260, 420, 230, 200 }, true);
     lfoRateFreq = &addSlider ("lfoRateFreq", rotary, 80, { 290, 440, 75, 85 }, SliderColours::full);
     addLabel ("lfoRateFreq Label", "Frequency\n", 14.0f, J::centred, { 280, 525, 100, 20 });
     lfoRateAmt = &addSlider ("lfoRateAmt", rotary, 80, { 385, 440, 75, 85 }, SliderColours::full);
     addLabel ("lfoRateAmt Label", "Amount", 14.0f, J::centred, { 385, 525, 80, 20 });
-    wf2List = &addList ("wf2 List", waveformItems, { 295, 555, 155, 20 });
+    rateWaveformList = &addList ("wf2 List", ChoiceTexts::waveforms, { 295, 555, 155, 20 });
     lfoToggle2 = &addToggle ("lfo Toggle2", "SYNC", { 293, 585, 60, 22 });
-    syncList2 = &addList ("sync List2", noteValueItems, { 375, 585, 75, 20 });
+    syncList2 = &addList ("sync List2", ChoiceTexts::noteValuesInEditor, { 375, 585, 75, 20 });
     addGroup ("LFOquality Group", "LFO -> QUALITY", { 505, 420, 230, 200 }, true);
     lfoQFreq = &addSlider ("lfoQFreq", rotary, 80, { 535, 440, 75, 85 }, SliderColours::full);
     addLabel ("lfoQFreq Label", "Frequency\n", 14.0f, J::centred, { 525, 525, 100, 20 });
     lfoQAmt = &addSlider ("lfoQAmt", rotary, 80, { 630, 440, 75, 85 }, SliderColours::full);
     addLabel ("lfoQAmt Label", "Amount", 14.0f, J::centred, { 630, 525, 80, 20 });
-    wf3List = &addList ("wf3 List", waveformItems, { 540, 555, 155, 20 });
+    bitWaveformList = &addList ("wf3 List", ChoiceTexts::waveforms, { 540, 555, 155, 20 });
     lfoToggle3 = &addToggle ("lfo Toggle3", "SYNC", { 538, 585, 60, 22 });
-    syncList3 = &addList ("sync List3", noteValueItems, { 620, 585, 75, 20 });
+    syncList3 = &addList ("sync List3", ChoiceTexts::noteValuesInEditor, { 620, 585, 75, 20 });
     loadButton = &addTextButton ("LOAD button", "Load", { 610, 120, 50, 25 });
     saveButton = &addTextButton ("save button", "Save", { 670, 120, 50, 25 });
     undoButton = &addTextButton ("undo button", "Undo", { 610, 165, 50, 25 });
     redoButton = &addTextButton ("redo button", "Redo", { 670, 165, 50, 25 });
-    addLabel ("new label", "vozareZOZA 1.0.0", 12.0f, J::centred, R { 15, 625, 720, 20 }, false);
+    addLabel ("new label", "vozareZOZA " VOZ_VERSION, 12.0f, J::centred, R { 15, 625, 720, 20 }, false);
 
     // In the free space of the header, beside the name.
     presetSelector = &addChild (std::make_unique<PresetSelector> (owner));
@@ -119,17 +117,17 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     attach (ID::filterType, *filterList);
     attach (ID::rate3, *lfoFreqFilter);
     attach (ID::amount3, *lfoAmtFilter);
-    attach (ID::waveform3, *wf1List);
+    attach (ID::waveform3, *filterWaveformList);
     attach (ID::syncFilter, *lfoToggle1);
     attach (ID::syncFilterFreqSpeed, *syncList);
     attach (ID::rate2, *lfoRateFreq);
     attach (ID::amount2, *lfoRateAmt);
-    attach (ID::waveform2, *wf2List);
+    attach (ID::waveform2, *rateWaveformList);
     attach (ID::syncRate, *lfoToggle2);
     attach (ID::syncRateSpeed, *syncList2);
     attach (ID::rate1, *lfoQFreq);
     attach (ID::amount1, *lfoQAmt);
-    attach (ID::waveform1, *wf3List);
+    attach (ID::waveform1, *bitWaveformList);
     attach (ID::syncBit, *lfoToggle3);
     attach (ID::syncBitSpeed, *syncList3);
 
@@ -154,11 +152,11 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     lfoQFreq->setLookAndFeel (&looks[lfoQFreqKnob]);
     lfoQAmt->setLookAndFeel (&looks[lfoQAmtKnob]);
 
-    for (auto* list : { filterList, wf1List, syncList, wf2List, syncList2, wf3List, syncList3 })
+    for (auto* list : { filterList, filterWaveformList, syncList, rateWaveformList, syncList2, bitWaveformList, syncList3 })
         for (const auto id : { juce::ComboBox::textColourId, juce::ComboBox::arrowColourId, juce::ComboBox::outlineColourId })
             list->setColour (id, juce::Colour (grey));
 
-    for (auto* list : { wf1List, wf2List, wf3List })
+    for (auto* list : { filterWaveformList, rateWaveformList, bitWaveformList })
         list->setColour (juce::ComboBox::backgroundColourId, juce::Colour (nearBlack));
 
     setTooltips();
@@ -438,17 +436,17 @@ void PluginEditor::setTooltips()
         { filterQuality, "Resonance of the filter, 0.2 to 40" },
         { lfoFreqFilter, "Speed of the LFO on the filter cutoff, 0.01 to 20 Hz" },
         { lfoAmtFilter, "How far the LFO raises the filter cutoff, 0 to 20 kHz" },
-        { wf1List, "Waveform of the LFO on the filter cutoff" },
+        { filterWaveformList, "Waveform of the LFO on the filter cutoff" },
         { lfoToggle1, "Locks the filter cutoff LFO to the host tempo" },
         { syncList, "Length of one cycle of the filter cutoff LFO when locked, in notes" },
         { lfoRateFreq, "Speed of the LFO on the hold length, 0.01 to 20 Hz" },
         { lfoRateAmt, "How many samples the LFO adds to the hold length, 0 to 200" },
-        { wf2List, "Waveform of the LFO on the hold length" },
+        { rateWaveformList, "Waveform of the LFO on the hold length" },
         { lfoToggle2, "Locks the hold length LFO to the host tempo" },
         { syncList2, "Length of one cycle of the hold length LFO when locked, in notes" },
         { lfoQFreq, "Speed of the LFO on the bit depth, 0.01 to 20 Hz" },
         { lfoQAmt, "How many bits the LFO adds to the bit depth, 0 to 24" },
-        { wf3List, "Waveform of the LFO on the bit depth" },
+        { bitWaveformList, "Waveform of the LFO on the bit depth" },
         { lfoToggle3, "Locks the bit depth LFO to the host tempo" },
         { syncList3, "Length of one cycle of the bit depth LFO when locked, in notes" },
         { loadButton, "Load the settings from a preset file" },

@@ -118,11 +118,11 @@ private:
     juce::Slider* lfoQFreq = nullptr;
     juce::Slider* lfoQAmt = nullptr;
     juce::ComboBox* filterList = nullptr;
-    juce::ComboBox* wf1List = nullptr;
+    juce::ComboBox* filterWaveformList = nullptr;
     juce::ComboBox* syncList = nullptr;
-    juce::ComboBox* wf2List = nullptr;
+    juce::ComboBox* rateWaveformList = nullptr;
     juce::ComboBox* syncList2 = nullptr;
-    juce::ComboBox* wf3List = nullptr;
+    juce::ComboBox* bitWaveformList = nullptr;
     juce::ComboBox* syncList3 = nullptr;
     juce::ToggleButton* filterToggle = nullptr;
     juce::ToggleButton* lfoToggle1 = nullptr;

@@ -3,6 +3,7 @@
 #include "dsp/InputGuard.h"
 #include "editor/PluginEditor.h"
 #include "editor/PresetFiles.h"
+#include "processor/ChoiceTexts.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIDs.h"
 #include "processor/StateSanitiser.h"
@@ -77,9 +78,7 @@ BitCrusherAudioProcessor::~BitCrusherAudioProcessor() = default;
 juce::AudioProcessorValueTreeState::ParameterLayout BitCrusherAudioProcessor::createParameterLayout()
 {
     using namespace ParameterIDs;
-
-    const juce::StringArray waveforms { "Sine", "Triangular", "Saw up", "Saw down", "S&H" };
-    const juce::StringArray noteValues { "1", "1/2", "1/4", "1/8", "1/16", "3/2", "3/4", "3/8", "3/16" };
+    using namespace ChoiceTexts;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
@@ -92,8 +91,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout BitCrusherAudioProcessor::cr
                 makeFloat (quality, "Filter quality", 0.2f, 40.0f, 0.01f, 0.5f, 0.7f),
                 makeFloat (frequency, "freq", 50.0f, 20000.0f, 1.0f, 0.3f, 1000.0f),
                 makeSwitch (filterActive, "Filter active"),
-                makeChoice (filterType, "filter type", { "lowpass", "highpass", "bandpass" }, 0),
-                makeChoice (prePost, "pre / post", { "pre", "post" }, 0),
+                makeChoice (filterType, "filter type", filterTypes, 0),
+                makeChoice (prePost, "pre / post", filterPositions, 0),
                 makeFloat (rate1, "LFO BIT freq.", 0.01f, 20.0f, 0.01f, 0.5f, 1.0f),
                 makeFloat (amount1, "Mod. BIT amount", 0.0f, 24.0f, 0.01f, 0.5f, 0.0f),
                 makeChoice (waveform1, "Waveform BIT", waveforms, 0),
