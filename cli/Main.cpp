@@ -6,7 +6,8 @@
 #include "cli/ProgressDisplay.h"
 #include "cli/RenderOptions.h"
 #include "processor/BitCrusherAudioProcessor.h"
-#include "processor/FactoryPresets.h"
+#include "state/FactoryPresets.h"
+#include "state/PresetLibrary.h"
 
 #include <filesystem>
 #include <iostream>
@@ -145,23 +146,13 @@ namespace
 
         if (options.presetFile.isNotEmpty())
         {
-            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.presetFile);
-            const auto factoryIndex = FactoryPresets::indexOf (options.presetFile);
-            // A file of that name wins; a bare word that is neither is a factory name mistyped.
-            const auto looksLikeAFile = options.presetFile.containsChar ('/') || file.hasFileExtension ("xml");
+            PresetLibrary::Entry entry;
 
-            if (! file.existsAsFile() && factoryIndex < 0 && ! looksLikeAFile)
-                return fail (usageError, "--preset: no preset file or factory preset \"" + options.presetFile
-                                           + "\"; closest factory presets: " + FactoryPresets::closestNames (options.presetFile).joinIntoString (", ")
-                                           + " (--list-presets lists them all)");
+            if (const auto found = PresetLibrary::resolve (options.presetFile, juce::File::getCurrentWorkingDirectory(), entry); found.failed())
+                return fail (usageError, "--preset: " + found.getErrorMessage() + " (--list-presets lists them all)");
 
-            if (! file.existsAsFile() && factoryIndex >= 0)
-                preset = FactoryPresets::stateBlob (factoryIndex, reference.parameters);
-            else if (! file.existsAsFile() || ! file.loadFileAsData (preset))
-                return fail (ioError, "cannot read preset \"" + file.getFullPathName() + "\"");
-
-            if (! BitCrusherAudioProcessor::isStateBlob (preset.getData(), (int) preset.getSize()))
-                return fail (ioError, "preset \"" + file.getFullPathName() + "\" is not a vozareZOZA state blob");
+            if (const auto loaded = PresetLibrary::load (entry, reference.parameters, preset); loaded.failed())
+                return fail (ioError, "--preset: " + loaded.getErrorMessage());
         }
 
         if (options.savePresetFile.isNotEmpty())

@@ -1,5 +1,5 @@
-# The product code (processor/, dsp/, editor/, text/) as one static library, with the pictures of
-# resources/ compiled in.
+# The product code (processor/, state/, dsp/, editor/, text/) as one static library, with the
+# pictures of resources/ compiled in.
 
 juce_add_binary_data(vozarezoza_resources
     HEADER_NAME BinaryData.h
@@ -13,13 +13,16 @@ add_library(vozarezoza_core STATIC
     processor/BitCrusherAudioProcessor.cpp
     processor/DeferredParameterNotifications.cpp
     processor/DryWetter.cpp
-    processor/FactoryPresets.cpp
     processor/GestureUndoSteps.cpp
     processor/ParameterRouter.cpp
     processor/ParameterValueGuard.cpp
     processor/SmoothedGainInOut.cpp
-    processor/StateSanitiser.cpp
-    processor/StateTextCheck.cpp
+    state/FactoryPresets.cpp
+    state/PresetFiles.cpp
+    state/PresetLibrary.cpp
+    state/StateBlob.cpp
+    state/StateSanitiser.cpp
+    state/StateTextCheck.cpp
     dsp/Crush.cpp
     dsp/FilterTPT.cpp
     dsp/InputGuard.cpp
@@ -30,7 +33,6 @@ add_library(vozarezoza_core STATIC
     editor/MyLookAndFeel.cpp
     editor/PluginEditor.cpp
     editor/NativePresetDialogs.cpp
-    editor/PresetFiles.cpp
     editor/PresetSelector.cpp
     editor/ValueTextParser.cpp
     text/NumberText.cpp)

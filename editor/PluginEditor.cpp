@@ -2,7 +2,7 @@
 
 #include "editor/AnalyserComponent.h"
 #include "editor/NativePresetDialogs.h"
-#include "editor/PresetFiles.h"
+#include "state/PresetFiles.h"
 #include "editor/ValueTextParser.h"
 #include "processor/BitCrusherAudioProcessor.h"
 #include "processor/ChoiceTexts.h"
@@ -385,7 +385,7 @@ void PluginEditor::loadPreset()
     if (! chosen)
         return;
 
-    const auto result = PresetFiles::load (audioProcessor, *chosen);
+    const auto result = audioProcessor.loadPresetFile (*chosen);
 
     if (result.failed())
         presetDialogs->showProblem (juce::translate ("Preset not loaded"), result.getErrorMessage());
@@ -407,7 +407,7 @@ void PluginEditor::savePreset()
     if (file.exists() && ! presetDialogs->confirmOverwrite (file))
         return;
 
-    const auto result = PresetFiles::save (audioProcessor, file);
+    const auto result = audioProcessor.savePresetFile (file);
 
     if (result.failed())
         presetDialogs->showProblem (juce::translate ("Preset not saved"), result.getErrorMessage());

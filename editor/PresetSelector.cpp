@@ -1,8 +1,7 @@
 #include "editor/PresetSelector.h"
 
-#include "editor/PresetFiles.h"
 #include "processor/BitCrusherAudioProcessor.h"
-#include "processor/FactoryPresets.h"
+#include "state/FactoryPresets.h"
 
 /** The list, refreshed with the preset folder's files each time it opens. */
 class PresetSelector::List : public juce::ComboBox
@@ -79,25 +78,13 @@ void PresetSelector::setListColours (juce::Colour text, juce::Colour background)
 
 void PresetSelector::rebuildEntries()
 {
-    entries.clear();
-    const auto& bank = FactoryPresets::bank();
-
-    for (size_t i = 0; i < bank.size(); ++i)
-        entries.push_back ({ bank[i].name, (int) i, {} });
-
-    auto files = processor.presetFolder.findChildFiles (juce::File::findFiles, false, "*.xml");
-    files.sort();
-
-    for (const auto& file : files)
-        entries.push_back ({ file.getFileNameWithoutExtension(), -1, file });
-
+    entries = PresetLibrary::entries (processor.presetFolder);
     list->clear (juce::dontSendNotification);
     juce::String category;
 
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        const auto heading = entries[i].factoryIndex >= 0 ? juce::String (bank[(size_t) entries[i].factoryIndex].category)
-                                                          : juce::translate ("Your presets");
+        const auto heading = entries[i].factoryIndex >= 0 ? entries[i].category : juce::translate ("Your presets");
 
         if (heading != category)
         {
@@ -122,7 +109,7 @@ void PresetSelector::choose (int entryIndex)
     {
         processor.setCurrentProgram (entry.factoryIndex);
     }
-    else if (const auto result = PresetFiles::load (processor, entry.file); result.failed())
+    else if (const auto result = processor.loadPresetFile (entry.file); result.failed())
     {
         showName();
 

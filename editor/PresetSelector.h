@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/PresetLibrary.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -35,13 +37,6 @@ public:
     void resized() override;
 
 private:
-    struct Entry
-    {
-        juce::String name;
-        int factoryIndex = -1; // or a user file
-        juce::File file;
-    };
-
     class List;
 
     void timerCallback() override;
@@ -55,7 +50,7 @@ private:
     BitCrusherAudioProcessor& processor;
     std::unique_ptr<List> list;
     juce::TextButton previous { "<" }, next { ">" };
-    std::vector<Entry> entries;
+    std::vector<PresetLibrary::Entry> entries;
     int current = -1;
     juce::String currentName;
     std::vector<float> loadedValues;

@@ -3,7 +3,8 @@
 #include "lv2/Lv2Plugin.h"
 #include "lv2/Lv2PortLayout.h"
 #include "processor/BitCrusherAudioProcessor.h"
-#include "processor/FactoryPresets.h"
+#include "state/FactoryPresets.h"
+#include "state/PresetLibrary.h"
 #include "text/NumberText.h"
 
 #include <algorithm>
@@ -169,7 +170,6 @@ juce::String Lv2Turtle::presets (juce::AudioProcessor& processor)
 {
     auto& parameters = static_cast<BitCrusherAudioProcessor&> (processor).parameters;
     juce::String ttl = prefixes;
-    const auto& bank = FactoryPresets::bank();
 
     // The key the state is stored under, described so that tools know what it holds.
     ttl << "<" << Lv2Plugin::stateKey() << ">\n"
@@ -177,13 +177,16 @@ juce::String Lv2Turtle::presets (juce::AudioProcessor& processor)
         << "\trdfs:label \"vozareZOZA state\" ;\n"
         << "\trdfs:comment \"The plugin's whole state: its state blob, base64-encoded.\" .\n\n";
 
-    for (int i = 0; i < (int) bank.size(); ++i)
+    // The factory bank: no folder of files.
+    for (const auto& entry : PresetLibrary::entries ({}))
     {
+        const auto i = entry.factoryIndex;
+
         ttl << "<" << presetUri (i) << ">\n"
             << "\ta pset:Preset ;\n"
             << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
-            << "\trdfs:label " << quoted (bank[(size_t) i].name) << " ;\n"
-            << "\trdfs:comment " << quoted (juce::String (bank[(size_t) i].category) + " preset of the factory bank") << " ;\n"
+            << "\trdfs:label " << quoted (entry.name) << " ;\n"
+            << "\trdfs:comment " << quoted (entry.category + " preset of the factory bank") << " ;\n"
             << "\tlv2:port [\n";
 
         // Every control port's value, as a host that restores only ports sets them.
@@ -191,20 +194,16 @@ juce::String Lv2Turtle::presets (juce::AudioProcessor& processor)
 
         for (int p = 0; p < all.size(); ++p)
         {
-            auto* ranged = static_cast<juce::RangedAudioParameter*> (all[p]);
-            auto normalised = ranged->getDefaultValue();
-
-            for (const auto& [id, value] : bank[(size_t) i].values)
-                if (ranged->getParameterID() == id)
-                    normalised = ranged->convertTo0to1 (value);
+            const auto& ranged = *static_cast<juce::RangedAudioParameter*> (all[p]);
 
             ttl << (p == 0 ? "" : "\t] , [\n")
-                << "\t\tlv2:symbol " << quoted (Lv2PortLayout::symbolFor (ranged->getParameterID())) << " ;\n"
-                << "\t\tpset:value " << number (ranged->convertFrom0to1 (normalised)) << " ;\n";
+                << "\t\tlv2:symbol " << quoted (Lv2PortLayout::symbolFor (ranged.getParameterID())) << " ;\n"
+                << "\t\tpset:value " << number (FactoryPresets::valueOf (i, ranged)) << " ;\n";
         }
 
         // And the state, as a host that restores state sets it: the very same patch.
-        const auto blob = FactoryPresets::stateBlob (i, parameters);
+        juce::MemoryBlock blob;
+        PresetLibrary::load (entry, parameters, blob);
         ttl << "\t] ;\n"
             << "\tstate:state [\n"
             << "\t\t<" << Lv2Plugin::stateKey() << "> " << quoted (blob.toBase64Encoding()) << "\n"

@@ -2,18 +2,17 @@
 
 #include "dsp/InputGuard.h"
 #include "editor/PluginEditor.h"
-#include "editor/PresetFiles.h"
 #include "processor/ChoiceTexts.h"
-#include "processor/FactoryPresets.h"
 #include "processor/ParameterIDs.h"
-#include "processor/StateSanitiser.h"
-#include "processor/StateTextCheck.h"
+#include "state/FactoryPresets.h"
+#include "state/PresetFiles.h"
+#include "state/StateBlob.h"
+#include "state/StateSanitiser.h"
 
 #include <cmath>
 
 namespace
 {
-    const juce::Identifier stateType { "BitcrushOutputParams" };
 
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name,
                                                           float minimum, float maximum, float step,
@@ -39,7 +38,7 @@ namespace
 //==============================================================================
 BitCrusherAudioProcessor::BitCrusherAudioProcessor()
     : presetFolder (PresetFiles::defaultFolder()),
-      parameters (*this, &undoManager, stateType, createParameterLayout())
+      parameters (*this, &undoManager, StateBlob::stateType, createParameterLayout())
 {
     using namespace ParameterIDs;
 
@@ -396,19 +395,12 @@ void BitCrusherAudioProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void BitCrusherAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
-    StateSanitiser::sanitiseOutgoing (state, parameters);
-
-    if (const auto xml = StateSanitiser::createXml (state))
-        copyXmlToBinary (*xml, destData);
+    destData = StateBlob::fromState (parameters.copyState(), parameters);
 }
 
 void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    const auto xml = parseStateBlob (data, sizeInBytes);
+    const auto xml = StateBlob::toXml (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
@@ -417,30 +409,24 @@ void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeIn
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
-std::unique_ptr<juce::XmlElement> BitCrusherAudioProcessor::parseStateBlob (const void* data, int sizeInBytes)
+juce::Result BitCrusherAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    if (data == nullptr || sizeInBytes <= 8)
-        return {};
+    presetFolder = file.getParentDirectory();
+    juce::MemoryBlock blob;
 
-    // The framework's XML parser reads past the end of text that is not valid UTF-8 (a
-    // multi-byte sequence cut short by the end of the text), and never returns from some
-    // malformed XML. No state of ours holds such text, so it never reaches the parser.
-    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    const auto textLength = juce::jmin (sizeInBytes - 8, storedLength);
+    if (auto result = PresetFiles::read (file, blob); result.failed())
+        return result;
 
-    const auto* text = static_cast<const char*> (data) + 8;
-
-    if (textLength <= 0 || ! juce::CharPointer_UTF8::isValidString (text, textLength)
-        || ! StateTextCheck::isPlainWellFormedXml (text, (size_t) textLength))
-        return {};
-
-    return getXmlFromBinary (data, sizeInBytes);
+    setStateInformation (blob.getData(), (int) blob.getSize());
+    return juce::Result::ok();
 }
 
-bool BitCrusherAudioProcessor::isStateBlob (const void* data, int sizeInBytes)
+juce::Result BitCrusherAudioProcessor::savePresetFile (const juce::File& file)
 {
-    const auto xml = parseStateBlob (data, sizeInBytes);
-    return xml != nullptr && xml->hasTagName (stateType.toString());
+    presetFolder = file.getParentDirectory();
+    juce::MemoryBlock blob;
+    getStateInformation (blob);
+    return PresetFiles::write (file, blob);
 }
 
 void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)

@@ -96,13 +96,15 @@ public:
     /** Restores the parameter tree from a state blob; anything invalid is ignored. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** Returns true for a blob that setStateInformation() accepts: the framework's binary
-        wrapper around XML whose root is the tree type (in any letter case). */
-    static bool isStateBlob (const void* data, int sizeInBytes);
+    /** Loads a preset file, as a preset chosen in the editor loads, and makes its folder
+        the one the preset dialogs open next, whether or not it loads. A file that cannot be
+        read or is not a state blob changes nothing and fails. */
+    juce::Result loadPresetFile (const juce::File& file);
 
-    /** Decodes the XML of a state blob as the framework does, but refuses text that is not
-        valid UTF-8, which the framework's parser would read past the end of. */
-    static std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
+    /** Saves the state blob as a preset file, and makes its folder the one the preset
+        dialogs open next; fails, with any existing file left as it was, if it cannot be
+        written completely. */
+    juce::Result savePresetFile (const juce::File& file);
 
     /** Sets a parameter from the audio thread, as a host's automation does, without the
         framework's notification (which locks): the signal path takes the value at once,

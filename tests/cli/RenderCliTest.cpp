@@ -352,8 +352,8 @@ TEST_F (RenderCli, BadInputNamesTheProblemExitsNonZeroAndLosesNothing)
         { { file ("missing.wav").getFullPathName(), out }, 1, "no such file" },
         { { file ("text.wav").getFullPathName(), out }, 1, "not a WAV, AIFF or FLAC" },
         { { file ("three.wav").getFullPathName(), out }, 1, "3 channels" },
-        { { "--preset", file ("text.wav").getFullPathName(), in, out }, 1, "not a vozareZOZA state blob" },
-        { { "--preset", file ("bad.xml").getFullPathName(), in, out }, 1, "not a vozareZOZA state blob" },
+        { { "--preset", file ("text.wav").getFullPathName(), in, out }, 1, "is not a vozareZOZA preset" },
+        { { "--preset", file ("bad.xml").getFullPathName(), in, out }, 1, "is not a vozareZOZA preset" },
         { { in, file ("afile/out.wav").getFullPathName() }, 1, "cannot write to folder" },
         { { "--out-dir", file ("afile/sub").getFullPathName(), in }, 1, "cannot create output folder" },
     };

@@ -4,9 +4,9 @@
 
 #include "editor/PluginEditor.h"
 #include "editor/PresetDialogs.h"
-#include "editor/PresetFiles.h"
+#include "state/PresetFiles.h"
 #include "editor/PresetSelector.h"
-#include "processor/FactoryPresets.h"
+#include "state/FactoryPresets.h"
 #include "support/CommaLocale.h"
 #include "support/MessageLoop.h"
 #include "support/TestSignals.h"

@@ -1,5 +1,5 @@
 #include "editor/PluginEditor.h"
-#include "editor/PresetFiles.h"
+#include "state/PresetFiles.h"
 #include "support/MessageLoop.h"
 #include "support/TestSignals.h"
 
@@ -39,7 +39,7 @@ TEST_F (PresetFixture, SaveThenLoadRestoresEveryValue)
 
     const auto saved = values();
     const auto file = folder.getChildFile ("mine.xml");
-    ASSERT_TRUE (PresetFiles::save (*fixture.processor, file));
+    ASSERT_TRUE (fixture.processor->savePresetFile (file));
     EXPECT_EQ (fixture.processor->presetFolder, folder);
 
     juce::MemoryBlock blob;
@@ -47,7 +47,7 @@ TEST_F (PresetFixture, SaveThenLoadRestoresEveryValue)
     EXPECT_EQ (file.getSize(), (juce::int64) blob.getSize());
 
     // Saving twice to one name leaves one blob.
-    ASSERT_TRUE (PresetFiles::save (*fixture.processor, file));
+    ASSERT_TRUE (fixture.processor->savePresetFile (file));
     EXPECT_EQ (file.getSize(), (juce::int64) blob.getSize());
 
     for (auto* p : fixture.processor->getParameters())
@@ -57,12 +57,12 @@ TEST_F (PresetFixture, SaveThenLoadRestoresEveryValue)
     ASSERT_TRUE (fixture.processor->undoManager.canUndo());
 
     fixture.processor->presetFolder = juce::File();
-    PresetFiles::load (*fixture.processor, file);
+    fixture.processor->loadPresetFile (file);
     EXPECT_EQ (values(), saved);
     EXPECT_FALSE (fixture.processor->undoManager.canUndo());
     EXPECT_EQ (fixture.processor->presetFolder, folder);
 
-    PresetFiles::load (*fixture.processor, file);
+    fixture.processor->loadPresetFile (file);
     EXPECT_EQ (values(), saved);
 }
 
@@ -79,7 +79,7 @@ TEST_F (PresetFixture, GarbageFilesChangeNothing)
 
     for (const auto* name : { "plain.xml", "empty.xml", "noise.xml", "missing.xml" })
     {
-        PresetFiles::load (*fixture.processor, folder.getChildFile (name));
+        fixture.processor->loadPresetFile (folder.getChildFile (name));
         EXPECT_EQ (values(), before) << name;
         EXPECT_TRUE (fixture.processor->undoManager.canUndo()) << name;
         EXPECT_EQ (fixture.processor->presetFolder, folder) << name;
@@ -89,14 +89,14 @@ TEST_F (PresetFixture, GarbageFilesChangeNothing)
 TEST_F (PresetFixture, AFailedSaveKeepsTheOldFile)
 {
     const auto file = folder.getChildFile ("keep.xml");
-    ASSERT_TRUE (PresetFiles::save (*fixture.processor, file));
+    ASSERT_TRUE (fixture.processor->savePresetFile (file));
     juce::MemoryBlock original;
     file.loadFileAsData (original);
 
     // A target inside a "folder" that is really a file cannot be written.
     const auto notAFolder = folder.getChildFile ("afile");
     notAFolder.replaceWithText ("x");
-    EXPECT_FALSE (PresetFiles::save (*fixture.processor, notAFolder.getChildFile ("p.xml")));
+    EXPECT_FALSE (fixture.processor->savePresetFile (notAFolder.getChildFile ("p.xml")));
     EXPECT_EQ (fixture.processor->presetFolder, notAFolder);
 
     // A target that is a folder cannot be replaced: nothing in it is touched either.
@@ -104,7 +104,7 @@ TEST_F (PresetFixture, AFailedSaveKeepsTheOldFile)
     folderTarget.createDirectory();
     folderTarget.getChildFile ("inside").replaceWithText ("y");
     fixture.set ("bits", 2.0f);
-    EXPECT_FALSE (PresetFiles::save (*fixture.processor, folderTarget));
+    EXPECT_FALSE (fixture.processor->savePresetFile (folderTarget));
     EXPECT_EQ (folderTarget.getChildFile ("inside").loadFileAsString(), "y");
 
     juce::MemoryBlock after;

@@ -1,4 +1,4 @@
-#include "processor/FactoryPresets.h"
+#include "state/FactoryPresets.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // process in the user's locale (a decimal comma in most of Europe) must neither load its
 // sessions and presets as the default patch nor write them so that other hosts do.
 
-#include "processor/FactoryPresets.h"
+#include "state/FactoryPresets.h"
 #include "support/CommaLocale.h"
 #include "support/TestSignals.h"
 #include "text/NumberText.h"

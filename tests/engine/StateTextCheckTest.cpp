@@ -2,7 +2,8 @@
 // through, and stop what the parser cannot survive or a state never contains.
 
 #include "processor/BitCrusherAudioProcessor.h"
-#include "processor/StateTextCheck.h"
+#include "state/StateBlob.h"
+#include "state/StateTextCheck.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST (StateTextCheck, AStateThatFreezesTheParserIsIgnoredAtOnce)
     std::thread ([&blob, &result] {
         test::ProcessorFixture fixture (48000.0, 256);
         fixture.processor->setStateInformation (blob.getData(), (int) blob.getSize());
-        result.set_value ({ fixture.get ("bits"), BitCrusherAudioProcessor::isStateBlob (blob.getData(), (int) blob.getSize()) });
+        result.set_value ({ fixture.get ("bits"), StateBlob::isStateBlob (blob.getData(), (int) blob.getSize()) });
     }).detach();
 
     if (loaded.wait_for (std::chrono::seconds (10)) != std::future_status::ready)

@@ -1,6 +1,6 @@
-#include "editor/PresetFiles.h"
+#include "state/PresetFiles.h"
 
-#include "processor/BitCrusherAudioProcessor.h"
+#include "state/StateBlob.h"
 
 namespace
 {
@@ -10,26 +10,19 @@ namespace
     }
 }
 
-juce::Result PresetFiles::load (BitCrusherAudioProcessor& processor, const juce::File& file)
+juce::Result PresetFiles::read (const juce::File& file, juce::MemoryBlock& blob)
 {
-    processor.presetFolder = file.getParentDirectory();
-
-    juce::MemoryBlock blob;
-
     if (! file.existsAsFile() || ! file.loadFileAsData (blob))
         return juce::Result::fail (juce::translate ("FILE could not be read. Nothing was changed.").replace ("FILE", quoted (file)));
 
-    if (! BitCrusherAudioProcessor::isStateBlob (blob.getData(), (int) blob.getSize()))
+    if (! StateBlob::isStateBlob (blob.getData(), (int) blob.getSize()))
         return juce::Result::fail (juce::translate ("FILE is not a vozareZOZA preset. Nothing was changed.").replace ("FILE", quoted (file)));
 
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
     return juce::Result::ok();
 }
 
-juce::Result PresetFiles::save (BitCrusherAudioProcessor& processor, const juce::File& file)
+juce::Result PresetFiles::write (const juce::File& file, const juce::MemoryBlock& blob)
 {
-    processor.presetFolder = file.getParentDirectory();
-
     const auto failure = [&file] (const juce::String& reason)
     {
         return juce::Result::fail (juce::translate ("FILE could not be saved: REASON. Any existing file was left as it was.")
@@ -42,9 +35,6 @@ juce::Result PresetFiles::save (BitCrusherAudioProcessor& processor, const juce:
 
     if (! file.getParentDirectory().isDirectory())
         return failure (juce::translate ("the folder does not exist"));
-
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
 
     // The old file is replaced only once the new one is completely on disk.
     juce::TemporaryFile temporary (file);

@@ -30,6 +30,10 @@ public:
     /** Up to the given number of preset names nearest to a name that is none of them. */
     static juce::StringArray closestNames (const juce::String& name, int maximum = 3);
 
+    /** A parameter's value in a preset, in its own units, as the parameter would hold it:
+        the preset's where it sets one, else the default. */
+    static float valueOf (int index, const juce::RangedAudioParameter& parameter);
+
     /** The state blob of a preset, as the processor with these parameters writes it. */
     static juce::MemoryBlock stateBlob (int index, juce::AudioProcessorValueTreeState& parameters);
 };

@@ -1,4 +1,4 @@
-#include "processor/StateSanitiser.h"
+#include "state/StateSanitiser.h"
 
 #include "text/NumberText.h"
 

@@ -1,6 +1,6 @@
-#include "processor/FactoryPresets.h"
+#include "state/FactoryPresets.h"
 
-#include "processor/StateSanitiser.h"
+#include "state/StateBlob.h"
 
 #include <algorithm>
 
@@ -115,31 +115,29 @@ juce::StringArray FactoryPresets::closestNames (const juce::String& name, int ma
     return names;
 }
 
+float FactoryPresets::valueOf (int index, const juce::RangedAudioParameter& parameter)
+{
+    auto normalised = parameter.getDefaultValue();
+
+    for (const auto& [id, value] : bank()[(size_t) index].values)
+        if (parameter.getParameterID() == id)
+            normalised = parameter.convertTo0to1 (value);
+
+    return parameter.convertFrom0to1 (normalised);
+}
+
 juce::MemoryBlock FactoryPresets::stateBlob (int index, juce::AudioProcessorValueTreeState& parameters)
 {
-    const auto& preset = bank()[(size_t) juce::jlimit (0, (int) bank().size() - 1, index)];
+    index = juce::jlimit (0, (int) bank().size() - 1, index);
 
-    // The tree as the processor keeps it, every value at the default or the preset's, each
-    // as the parameter itself would hold it.
+    // The tree as the processor keeps it, every value at the default or the preset's.
     auto state = parameters.copyState();
 
     for (auto* parameter : parameters.processor.getParameters())
     {
-        auto* ranged = static_cast<juce::RangedAudioParameter*> (parameter);
-        auto normalised = ranged->getDefaultValue();
-
-        for (const auto& [id, value] : preset.values)
-            if (ranged->getParameterID() == id)
-                normalised = ranged->convertTo0to1 (value);
-
-        state.getChildWithProperty ("id", ranged->getParameterID()).setProperty ("value", ranged->convertFrom0to1 (normalised), nullptr);
+        const auto& ranged = *static_cast<juce::RangedAudioParameter*> (parameter);
+        state.getChildWithProperty ("id", ranged.getParameterID()).setProperty ("value", valueOf (index, ranged), nullptr);
     }
 
-    StateSanitiser::sanitiseOutgoing (state, parameters);
-    juce::MemoryBlock blob;
-
-    if (const auto xml = StateSanitiser::createXml (state))
-        juce::AudioProcessor::copyXmlToBinary (*xml, blob);
-
-    return blob;
+    return StateBlob::fromState (state, parameters);
 }

@@ -1,4 +1,4 @@
-#include "processor/StateTextCheck.h"
+#include "state/StateTextCheck.h"
 
 #include <cstring>
 #include <string_view>
