@@ -2,6 +2,8 @@
 
 #include "text/NumberText.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cmath>
 
 std::optional<double> RenderOptions::parseNumber (const juce::String& text)
@@ -20,191 +22,206 @@ namespace
 
         return RenderOptions::Assignment { text.substring (0, equals), text.substring (equals + 1) };
     }
+
+    /** The two forms of the command, where the library would print one generic line. */
+    class UsageFormatter : public CLI::Formatter
+    {
+    public:
+        std::string make_usage (const CLI::App*, std::string) const override
+        {
+            return "usage: vozarezoza-render [options] INPUT OUTPUT\n"
+                   "       vozarezoza-render [options] --out-dir DIR INPUT...\n";
+        }
+    };
+
+    /** Every option as typed, before its value is checked. Numbers stay text here: they are
+        read by NumberText, the same in every locale. */
+    struct Typed
+    {
+        bool help = false, version = false, listParameters = false, listPresets = false, quiet = false;
+        std::string preset, savePreset, outputFolder, block, preroll, bpm, seed, format;
+        std::vector<std::string> sets, automation, positional;
+    };
+
+    /** Declares every option once: the parser and the help text both come from here. */
+    std::unique_ptr<CLI::App> declare (Typed& typed)
+    {
+        auto app = std::make_unique<CLI::App> ("", "vozarezoza-render");
+        app->set_help_flag();
+        app->allow_extras();
+        app->option_defaults()->multi_option_policy (CLI::MultiOptionPolicy::TakeLast);
+        app->formatter (std::make_shared<UsageFormatter>());
+        app->get_formatter()->column_width (25);
+        app->footer ("Inputs: WAV, AIFF or FLAC, mono or stereo. Outputs: .wav, .aiff or .flac.\n"
+                     "An option's value may follow it or an \"=\" (--block=256); \"--\" ends the options.");
+
+        const auto repeatable = [] (CLI::Option* option) { option->take_all()->expected (1)->allow_extra_args (false); };
+
+        app->add_option ("--preset", typed.preset, "load a preset file (a state blob) or a factory preset first")->type_name ("FILE|NAME");
+        repeatable (app->add_option ("--set", typed.sets, "set a parameter in its own units (choice = index, switch = 0 or 1); repeatable")->type_name ("ID=VALUE"));
+        app->add_option ("--block", typed.block, "block size (default 512)")->type_name ("N");
+        app->add_option ("--preroll", typed.preroll, "silence processed and discarded first (default 0.1)")->type_name ("SECONDS");
+        repeatable (app->add_option ("--at", typed.automation, "set a parameter before the first block starting at SECONDS; repeatable")->type_name ("SECONDS:ID=VALUE"));
+        app->add_option ("--bpm", typed.bpm, "a playing host transport at B beats per minute")->type_name ("B");
+        app->add_option ("--seed", typed.seed, "repeatable sample-and-hold draws")->type_name ("N");
+        app->add_option ("--format", typed.format, "float32 (default), int16 or int24")->type_name ("F");
+        app->add_option ("--out-dir", typed.outputFolder, "write each INPUT's result under its own name in DIR")->type_name ("DIR");
+        app->add_option ("--save-preset", typed.savePreset, "write the resulting state blob; with no INPUT, only that")->type_name ("FILE");
+        app->add_flag ("--list-params", typed.listParameters, "print the parameters");
+        app->add_flag ("--list-presets", typed.listPresets, "print the factory presets (category, name)");
+        app->add_flag ("--quiet", typed.quiet, "no progress display");
+        app->add_flag ("-h,--help", typed.help, "print this help");
+        app->add_flag ("--version", typed.version, "print the name and version");
+        app->add_option ("files", typed.positional)->group ("");
+        return app;
+    }
 }
 
 juce::String RenderOptions::usage()
 {
-    return "usage: vozarezoza-render [options] INPUT OUTPUT\n"
-           "       vozarezoza-render [options] --out-dir DIR INPUT...\n"
-           "  --preset FILE|NAME     load a preset file (a state blob) or a factory preset first\n"
-           "  --set ID=VALUE         set a parameter in its own units (choice = index, switch = 0 or 1); repeatable\n"
-           "  --block N              block size (default 512)\n"
-           "  --preroll SECONDS      silence processed and discarded first (default 0.1)\n"
-           "  --at SECONDS:ID=VALUE  set a parameter before the first block starting at SECONDS; repeatable\n"
-           "  --bpm B                a playing host transport at B beats per minute\n"
-           "  --seed N               repeatable sample-and-hold draws\n"
-           "  --format F             float32 (default), int16 or int24\n"
-           "  --save-preset FILE     write the resulting state blob; with no INPUT, only that\n"
-           "  --list-params          print the parameters\n"
-           "  --list-presets         print the factory presets (category, name)\n"
-           "  --quiet                no progress display\n"
-           "  --version              print the name and version\n"
-           "Inputs: WAV, AIFF or FLAC, mono or stereo. Outputs: .wav, .aiff or .flac.\n";
+    Typed typed;
+    return juce::String (declare (typed)->help());
 }
 
 std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& arguments, juce::String& error)
 {
-    RenderOptions options;
-    juce::StringArray positional;
+    Typed typed;
+    const auto app = declare (typed);
 
-    for (int i = 0; i < arguments.size(); ++i)
+    try
     {
-        const auto& argument = arguments[i];
+        // The library takes the arguments last first.
+        std::vector<std::string> reversed;
 
-        auto nextValue = [&] () -> std::optional<juce::String>
+        for (int i = arguments.size(); --i >= 0;)
+            reversed.push_back (arguments[i].toStdString());
+
+        app->parse (reversed);
+    }
+    catch (const CLI::ParseError& e)
+    {
+        error = e.what();
+        return {};
+    }
+
+    // With extras allowed the library keeps "--" among them, though what follows it went to
+    // the files as it should.
+    for (const auto& extra : app->remaining())
+    {
+        if (extra != "--")
         {
-            if (i + 1 >= arguments.size())
-            {
-                error = argument + " needs a value";
-                return {};
-            }
-
-            return arguments[++i];
-        };
-
-        if (argument == "--help" || argument == "-h")
-        {
-            options.showHelp = true;
-        }
-        else if (argument == "--version")
-        {
-            options.showVersion = true;
-        }
-        else if (argument == "--list-params")
-        {
-            options.listParameters = true;
-        }
-        else if (argument == "--list-presets")
-        {
-            options.listPresets = true;
-        }
-        else if (argument == "--quiet")
-        {
-            options.quiet = true;
-        }
-        else if (argument == "--preset" || argument == "--save-preset" || argument == "--out-dir")
-        {
-            const auto value = nextValue();
-
-            if (! value)
-                return {};
-
-            (argument == "--preset" ? options.presetFile
-                                    : argument == "--save-preset" ? options.savePresetFile
-                                                                  : options.outputFolder) = *value;
-        }
-        else if (argument == "--set")
-        {
-            const auto value = nextValue();
-
-            if (! value)
-                return {};
-
-            const auto assignment = parseAssignment (*value);
-
-            if (! assignment)
-            {
-                error = "--set expects ID=VALUE, got \"" + *value + "\"";
-                return {};
-            }
-
-            options.assignments.push_back (*assignment);
-        }
-        else if (argument == "--at")
-        {
-            const auto value = nextValue();
-
-            if (! value)
-                return {};
-
-            const auto colon = value->indexOfChar (':');
-            const auto seconds = parseNumber (value->substring (0, colon));
-            const auto assignment = parseAssignment (value->substring (colon + 1));
-
-            if (colon <= 0 || ! seconds || *seconds < 0.0 || ! assignment)
-            {
-                error = "--at expects SECONDS:ID=VALUE with SECONDS >= 0, got \"" + *value + "\"";
-                return {};
-            }
-
-            options.automation.push_back ({ *seconds, *assignment });
-        }
-        else if (argument == "--block" || argument == "--preroll" || argument == "--bpm" || argument == "--seed")
-        {
-            const auto value = nextValue();
-
-            if (! value)
-                return {};
-
-            const auto number = parseNumber (*value);
-
-            if (argument == "--block")
-            {
-                if (! number || *number < 1.0 || *number > 65536.0 || *number != std::floor (*number))
-                {
-                    error = "--block expects a whole number of samples from 1 to 65536, got \"" + *value + "\"";
-                    return {};
-                }
-
-                options.blockSize = (int) *number;
-            }
-            else if (argument == "--preroll")
-            {
-                if (! number || *number < 0.0 || *number > 60.0)
-                {
-                    error = "--preroll expects seconds from 0 to 60, got \"" + *value + "\"";
-                    return {};
-                }
-
-                options.prerollSeconds = *number;
-            }
-            else if (argument == "--bpm")
-            {
-                if (! number || *number <= 0.0 || *number > 999.0)
-                {
-                    error = "--bpm expects a tempo above 0 and up to 999, got \"" + *value + "\"";
-                    return {};
-                }
-
-                options.bpm = *number;
-            }
-            else
-            {
-                if (! number || *number != std::floor (*number) || std::abs (*number) > 9.0e15)
-                {
-                    error = "--seed expects a whole number, got \"" + *value + "\"";
-                    return {};
-                }
-
-                options.seed = (juce::int64) *number;
-            }
-        }
-        else if (argument == "--format")
-        {
-            const auto value = nextValue();
-
-            if (! value)
-                return {};
-
-            if (*value == "float32")     options.sampleFormat = SampleFormat::float32;
-            else if (*value == "int16")  options.sampleFormat = SampleFormat::int16;
-            else if (*value == "int24")  options.sampleFormat = SampleFormat::int24;
-            else
-            {
-                error = "--format expects float32, int16 or int24, got \"" + *value + "\"";
-                return {};
-            }
-        }
-        else if (argument.startsWith ("--") && argument.length() > 2)
-        {
-            error = "unknown option " + argument;
+            error = "unknown option " + juce::String (extra);
             return {};
         }
+    }
+
+    RenderOptions options;
+    options.showHelp = typed.help;
+    options.showVersion = typed.version;
+    options.listParameters = typed.listParameters;
+    options.listPresets = typed.listPresets;
+    options.quiet = typed.quiet;
+    options.presetFile = typed.preset;
+    options.savePresetFile = typed.savePreset;
+    options.outputFolder = typed.outputFolder;
+
+    for (const auto& text : typed.sets)
+    {
+        const auto assignment = parseAssignment (text);
+
+        if (! assignment)
+        {
+            error = "--set expects ID=VALUE, got \"" + juce::String (text) + "\"";
+            return {};
+        }
+
+        options.assignments.push_back (*assignment);
+    }
+
+    for (const auto& text : typed.automation)
+    {
+        const juce::String value (text);
+        const auto colon = value.indexOfChar (':');
+        const auto seconds = parseNumber (value.substring (0, colon));
+        const auto assignment = parseAssignment (value.substring (colon + 1));
+
+        if (colon <= 0 || ! seconds || *seconds < 0.0 || ! assignment)
+        {
+            error = "--at expects SECONDS:ID=VALUE with SECONDS >= 0, got \"" + value + "\"";
+            return {};
+        }
+
+        options.automation.push_back ({ *seconds, *assignment });
+    }
+
+    if (app->count ("--block") > 0)
+    {
+        const auto number = parseNumber (typed.block);
+
+        if (! number || *number < 1.0 || *number > 65536.0 || *number != std::floor (*number))
+        {
+            error = "--block expects a whole number of samples from 1 to 65536, got \"" + juce::String (typed.block) + "\"";
+            return {};
+        }
+
+        options.blockSize = (int) *number;
+    }
+
+    if (app->count ("--preroll") > 0)
+    {
+        const auto number = parseNumber (typed.preroll);
+
+        if (! number || *number < 0.0 || *number > 60.0)
+        {
+            error = "--preroll expects seconds from 0 to 60, got \"" + juce::String (typed.preroll) + "\"";
+            return {};
+        }
+
+        options.prerollSeconds = *number;
+    }
+
+    if (app->count ("--bpm") > 0)
+    {
+        const auto number = parseNumber (typed.bpm);
+
+        if (! number || *number <= 0.0 || *number > 999.0)
+        {
+            error = "--bpm expects a tempo above 0 and up to 999, got \"" + juce::String (typed.bpm) + "\"";
+            return {};
+        }
+
+        options.bpm = *number;
+    }
+
+    if (app->count ("--seed") > 0)
+    {
+        const auto number = parseNumber (typed.seed);
+
+        if (! number || *number != std::floor (*number) || std::abs (*number) > 9.0e15)
+        {
+            error = "--seed expects a whole number, got \"" + juce::String (typed.seed) + "\"";
+            return {};
+        }
+
+        options.seed = (juce::int64) *number;
+    }
+
+    if (app->count ("--format") > 0)
+    {
+        if (typed.format == "float32")     options.sampleFormat = SampleFormat::float32;
+        else if (typed.format == "int16")  options.sampleFormat = SampleFormat::int16;
+        else if (typed.format == "int24")  options.sampleFormat = SampleFormat::int24;
         else
         {
-            positional.add (argument);
+            error = "--format expects float32, int16 or int24, got \"" + juce::String (typed.format) + "\"";
+            return {};
         }
     }
+
+    juce::StringArray positional;
+
+    for (const auto& text : typed.positional)
+        positional.add (juce::String (text));
 
     if (options.showHelp || options.showVersion || options.listParameters || options.listPresets)
         return options;

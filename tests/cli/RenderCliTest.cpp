@@ -141,6 +141,37 @@ TEST_F (RenderCli, BlockSizeDoesNotChangeAStaticPatch)
     }
 }
 
+TEST_F (RenderCli, OptionValuesFollowASpaceOrAnEqualsSignAndDoubleDashEndsTheOptions)
+{
+    const auto input = sineInput();
+    const auto spaced = run ({ "--set", "bits=6", "--block", "64", "--at", "0.5:Gain Out=-20", "--seed", "-3",
+                               input.getFullPathName(), file ("spaced.wav").getFullPathName() });
+    const auto joined = run ({ "--set=bits=6", "--block=64", "--at=0.5:Gain Out=-20", "--seed=-3",
+                               input.getFullPathName(), file ("joined.wav").getFullPathName() });
+    ASSERT_EQ (spaced.exitCode, 0) << spaced.output;
+    ASSERT_EQ (joined.exitCode, 0) << joined.output;
+    EXPECT_EQ (test::maxDifference (read (file ("spaced.wav")).samples, read (file ("joined.wav")).samples), 0.0f);
+
+    // The same word is an option before "--" and a file name after it.
+    const auto asOption = run ({ "--odd.wav", file ("o.wav").getFullPathName() });
+    EXPECT_EQ (asOption.exitCode, 2);
+    EXPECT_TRUE (asOption.output.contains ("unknown option --odd.wav")) << asOption.output;
+
+    const auto asFile = run ({ "--quiet", "--", "--odd.wav", file ("o.wav").getFullPathName() });
+    EXPECT_EQ (asFile.exitCode, 1);
+    EXPECT_TRUE (asFile.output.contains ("--odd.wav")) << asFile.output;
+    EXPECT_FALSE (asFile.output.contains ("unknown option")) << asFile.output;
+    EXPECT_FALSE (file ("o.wav").exists());
+
+    // The help is made from the same declarations as the parser: it shows every option.
+    const auto help = run ({ "--help" });
+    ASSERT_EQ (help.exitCode, 0);
+
+    for (const auto* option : { "--preset", "--set", "--block", "--preroll", "--at", "--bpm", "--seed", "--format",
+                                "--out-dir", "--save-preset", "--list-params", "--list-presets", "--quiet", "--version" })
+        EXPECT_TRUE (help.output.contains (juce::String (option) + " ")) << option << " is missing from the help:\n" << help.output;
+}
+
 TEST_F (RenderCli, BpmDrivesASyncedLfoAndSeedRepeatsDraws)
 {
     // A synced rising saw over one bar on the hold length, no pre-roll: at 1 s and 90 bpm
