@@ -22,7 +22,7 @@ add_library(vozarezoza_core STATIC
     state/PresetLibrary.cpp
     state/StateBlob.cpp
     state/StateSanitiser.cpp
-    state/StateTextCheck.cpp
+    state/StateXmlReader.cpp
     dsp/Crush.cpp
     dsp/FilterTPT.cpp
     dsp/InputGuard.cpp
@@ -39,6 +39,13 @@ add_library(vozarezoza_core STATIC
 
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce PRIVATE vozarezoza_resources)
+# Saved states are parsed with expat (Debian's libexpat1-dev; on Windows cross-built from its
+# source package, static).
+pkg_check_modules(VOZ_EXPAT REQUIRED IMPORTED_TARGET expat)
+target_link_libraries(vozarezoza_core PRIVATE PkgConfig::VOZ_EXPAT)
+if(WIN32)
+    target_compile_definitions(vozarezoza_core PRIVATE XML_STATIC)
+endif()
 # The project's version, for every text that names it.
 target_compile_definitions(vozarezoza_core PUBLIC VOZ_VERSION="${PROJECT_VERSION}")
 voz_set_warnings(vozarezoza_core)

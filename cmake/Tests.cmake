@@ -28,7 +28,7 @@ voz_add_test(engine_tests
         tests/engine/ModulationTest.cpp
         tests/engine/ProcessorSignalTest.cpp
         tests/engine/HostileInputTest.cpp
-        tests/engine/StateTextCheckTest.cpp
+        tests/engine/StateXmlReaderTest.cpp
         tests/engine/FastPathTest.cpp
         tests/engine/FactoryPresetTest.cpp
         tests/engine/LocaleTest.cpp)

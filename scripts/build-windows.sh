@@ -16,7 +16,7 @@ shift || true
 
 bash scripts/install-deps.sh \
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64 \
-    wine wine64 nsis zip unzip dpkg-dev cmake pkg-config ccache juce-modules-source xvfb xauth imagemagick xdotool sox
+    wine wine64 nsis zip unzip dpkg-dev cmake pkg-config ccache juce-modules-source libcli11-dev xvfb xauth imagemagick xdotool sox
 
 # The libraries come from Debian's source packages, which apt offers only with a deb-src line.
 SUDO=""

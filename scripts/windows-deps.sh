@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries the Windows edition links (PNG, JPEG, FLAC, Ogg, Vorbis, and the
-# math functions of the GNU C library: cmake/WindowsMath) from Debian's own source packages,
+# Cross-builds the libraries the Windows edition links (PNG, JPEG, FLAC, Ogg, Vorbis, expat, and
+# the math functions of the GNU C library: cmake/WindowsMath) from Debian's own source packages,
 # static, into a cache folder, once:
 #   scripts/windows-deps.sh PREFIX
 # zlib comes ready-built from libz-mingw-w64-dev. The cache is keyed by this script, the
@@ -61,6 +61,8 @@ build flac -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD
            -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF
 build libpng1.6 -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 build libjpeg-turbo -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+build expat -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+            -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
 
 # The framework reads the JPEG library's internal header too.
 cp "$work"/libjpeg-turbo/libjpeg-turbo-*/jpegint.h "$prefix/include/"

@@ -1,7 +1,7 @@
 #include "state/StateBlob.h"
 
 #include "state/StateSanitiser.h"
-#include "state/StateTextCheck.h"
+#include "state/StateXmlReader.h"
 
 const juce::Identifier StateBlob::stateType { "BitcrushOutputParams" };
 
@@ -18,22 +18,19 @@ juce::MemoryBlock StateBlob::fromState (juce::ValueTree state, juce::AudioProces
 
 std::unique_ptr<juce::XmlElement> StateBlob::toXml (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
+    // The framework's binary wrapper: its magic number, the text's length, the text.
+    constexpr juce::uint32 magicNumber = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicNumber)
         return {};
 
-    // The framework's XML parser reads past the end of text that is not valid UTF-8 (a
-    // multi-byte sequence cut short by the end of the text), and never returns from some
-    // malformed XML. No state of ours holds such text, so it never reaches the parser.
     const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto textLength = juce::jmin (sizeInBytes - 8, storedLength);
 
-    const auto* text = static_cast<const char*> (data) + 8;
-
-    if (textLength <= 0 || ! juce::CharPointer_UTF8::isValidString (text, textLength)
-        || ! StateTextCheck::isPlainWellFormedXml (text, (size_t) textLength))
+    if (textLength <= 0)
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    return StateXmlReader::parse (static_cast<const char*> (data) + 8, (size_t) textLength);
 }
 
 bool StateBlob::isStateBlob (const void* data, int sizeInBytes)

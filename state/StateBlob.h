@@ -17,9 +17,8 @@ public:
     /** The blob of a parameter tree, its values cleaned first (StateSanitiser). */
     static juce::MemoryBlock fromState (juce::ValueTree state, juce::AudioProcessorValueTreeState& parameters);
 
-    /** The XML of a blob, or nothing for a blob whose text is not valid UTF-8 or not
-        well-formed XML of the shape states have. Hostile text never reaches the framework's
-        own XML parser. */
+    /** The XML of a blob, or nothing for a blob whose text is not well-formed UTF-8 XML of
+        the shape states have (StateXmlReader). */
     static std::unique_ptr<juce::XmlElement> toXml (const void* data, int sizeInBytes);
 
     /** True for a blob that holds a state of this plugin: XML whose root is the tree type

@@ -167,7 +167,8 @@ TEST (HostileState, BrokenValuesKeepTheCurrentSettingAndOthersAreLimited)
         // Unknown and foreign elements are dropped; a parameter missing from a blob gets its default.
         { R"(<PARAM id="colour" value="3"/><OTHER id="bits" value="3"/>)", "bits", 24.0f },
         { R"(<PARAM id="bits" value=" 6.5 "/>)", "bits", 6.5f },
-        { R"(<PARAM id="bits" value="5" value="abc"/>)", "bits", 5.0f },
+        // An attribute written twice is not XML: the whole blob is refused, the setting stays.
+        { R"(<PARAM id="bits" value="5" value="abc"/>)", "bits", 8.0f },
         { R"(<PARAM id="bits" value="abc" value="5"/>)", "bits", 8.0f },
         { R"(<PARAM id="bits" value="5" extra="1"><PARAM id="drywet" value="nan"/></PARAM>)", "bits", 5.0f },
     };

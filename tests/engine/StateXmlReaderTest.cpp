@@ -1,9 +1,9 @@
-// The gate in front of the framework's XML parser: it must let every state and preset text
-// through, and stop what the parser cannot survive or a state never contains.
+// The reader of state text: it must take every state and preset text, and refuse what is not
+// well-formed or what a state never contains.
 
 #include "processor/BitCrusherAudioProcessor.h"
 #include "state/StateBlob.h"
-#include "state/StateTextCheck.h"
+#include "state/StateXmlReader.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 namespace
 {
-    bool check (const std::string& text) { return StateTextCheck::isPlainWellFormedXml (text.data(), text.size()); }
+    bool check (const std::string& text) { return StateXmlReader::parse (text.data(), text.size()) != nullptr; }
 
     std::string nested (int depth)
     {
@@ -38,13 +38,16 @@ namespace
     }
 }
 
-TEST (StateTextCheck, AcceptsWhatStatesAndPresetsHold)
+TEST (StateXmlReader, AcceptsWhatStatesAndPresetsHold)
 {
     test::ProcessorFixture fixture (48000.0, 256);
     fixture.set ("bits", 5.0f);
     juce::MemoryBlock blob;
     fixture.processor->getStateInformation (blob);
-    EXPECT_TRUE (StateTextCheck::isPlainWellFormedXml (static_cast<const char*> (blob.getData()) + 8, blob.getSize() - 8));
+    const auto xml = StateXmlReader::parse (static_cast<const char*> (blob.getData()) + 8, blob.getSize() - 8);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->isEquivalentTo (juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()).get(), false))
+        << "the state reads as the framework's own parser reads it";
 
     for (const std::string& text : std::initializer_list<std::string> {
              "<a/>",
@@ -53,11 +56,12 @@ TEST (StateTextCheck, AcceptsWhatStatesAndPresetsHold)
              "<a v=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x1F600;\">&amp; &#10;</a>",
              "<a><![CDATA[<not a tag>]]>after</a>",
              "<a v=\"x > y\">\xc3\xa9t\xc3\xa9</a>",
+             "\xef\xbb\xbf<a/>", // a byte-order mark, as some text editors write
              std::string ("<a/>\0garbage after the end of the text", 38) })
         EXPECT_TRUE (check (text)) << text;
 }
 
-TEST (StateTextCheck, RefusesMalformedAndUnusualText)
+TEST (StateXmlReader, RefusesMalformedAndUnusualText)
 {
     struct Case
     {
@@ -88,16 +92,26 @@ TEST (StateTextCheck, RefusesMalformedAndUnusualText)
         { "unterminated CDATA", "<a><![CDATA[x</a>" },
         { "control character", "<a>\x01</a>" },
         { "name starting with a digit", "<1a/>" },
-        { "nested deeper than the limit", nested (StateTextCheck::maxDepth + 1) },
+        { "nested deeper than the limit", nested (StateXmlReader::maxDepth + 1) },
+        { "longer than the limit", "<a>" + std::string (StateXmlReader::maxBytes, ' ') + "</a>" },
+        { "processing instruction before the root", "<?p?><a/>" },
+        { "processing instruction after the root", "<a/><?p?>" },
+        { "entity declared in a document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>" },
+        { "the same attribute twice", "<a x=\"1\" x=\"2\"/>" },
+        { "]]> in text", "<a>]]></a>" },
+        { "-- inside a comment", "<a><!-- x -- y --></a>" },
+        { "declaration after whitespace", " <?xml version=\"1.0\"?><a/>" },
+        { "character reference to a surrogate", "<a>&#xD800;</a>" },
+        { "invalid UTF-8", "<a>\xc3</a>" },
     };
 
     for (const auto& c : cases)
         EXPECT_FALSE (check (c.text)) << c.what;
 
-    EXPECT_TRUE (check (nested (StateTextCheck::maxDepth))) << "nesting at the limit";
+    EXPECT_TRUE (check (nested (StateXmlReader::maxDepth))) << "nesting at the limit";
 }
 
-TEST (StateTextCheck, AStateThatFreezesTheParserIsIgnoredAtOnce)
+TEST (StateXmlReader, AStateThatFreezesTheParserIsIgnoredAtOnce)
 {
     // Before the gate, loading this never returned.
     const auto blob = wrapAsBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BitcrushOutputParams>"
