@@ -20,16 +20,13 @@ public:
     /** Creates an unbound meter and starts its 20 ms timer. */
     Meter();
 
-    /** Stops the timer. */
     ~Meter() override;
 
     /** Shows the given level (linear peak, 1.0 = full scale) and resets it to 0. */
     void setSource (std::atomic<float>& level);
 
-    /** Draws the background and the bar. */
     void paint (juce::Graphics& g) override;
 
-    /** Keeps the size for painting. */
     void resized() override;
 
     /** The factor applied to the shared level at each paint. */

@@ -19,10 +19,8 @@ public:
     /** Sets the number of scale dots drawn around each knob (0 or less draws none). */
     void setNumTicks (int newNumTicks) noexcept;
 
-    /** Returns the number of scale dots. */
     int getNumTicks() const noexcept { return numTicks; }
 
-    /** Draws a rotary slider inside the given box. */
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 

@@ -39,7 +39,6 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     //==============================================================================
-    /** Returns "vozareZOZA". */
     const juce::String getName() const override;
 
     /** Sizes every buffer and smoother for the stream; called before processing starts. */
@@ -56,23 +55,18 @@ public:
 
     using juce::AudioProcessor::processBlock;
 
-    /** The effect has no tail. */
     double getTailLengthSeconds() const override;
 
-    /** The effect takes no MIDI. */
     bool acceptsMidi() const override;
 
-    /** The effect sends no MIDI. */
     bool producesMidi() const override;
 
-    /** Creates the editor window content. */
     juce::AudioProcessorEditor* createEditor() override;
 
     /** Called by the editor as it closes: values changed quietly are no longer sent to the
         framework's listeners until an editor opens again. */
     void editorClosing();
 
-    /** The effect has an editor. */
     bool hasEditor() const override;
 
     /** The programs are the factory presets. */
@@ -84,7 +78,6 @@ public:
     /** Loads a factory preset, as a preset file loads: call on the message thread. */
     void setCurrentProgram (int index) override;
 
-    /** The factory preset's name. */
     const juce::String getProgramName (int index) override;
 
     /** Does nothing: factory presets keep their names. */

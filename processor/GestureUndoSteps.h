@@ -17,7 +17,6 @@ public:
     /** Starts watching the gestures on every parameter of the tree's processor. */
     explicit GestureUndoSteps (juce::AudioProcessorValueTreeState& state);
 
-    /** Stops watching. */
     ~GestureUndoSteps() override;
 
 private:

@@ -27,7 +27,6 @@ public:
         so that it hears of each change first. */
     ParameterValueGuard (juce::AudioProcessor& processor, DeferredParameterNotifications& notifications);
 
-    /** Stops guarding. */
     ~ParameterValueGuard() override;
 
     /** The value the parameter may hold for a normalised value written to it: the default
