@@ -50,6 +50,9 @@ namespace
         app->set_help_flag();
         app->allow_extras();
         app->option_defaults()->multi_option_policy (CLI::MultiOptionPolicy::TakeLast);
+        // On Windows the library would read "/x" as an option; to us it is a file's path, as
+        // everywhere.
+        app->allow_windows_style_options (false);
         app->formatter (std::make_shared<UsageFormatter>());
         app->get_formatter()->column_width (25);
         app->footer ("Inputs: WAV, AIFF or FLAC, mono or stereo. Outputs: .wav, .aiff or .flac.\n"

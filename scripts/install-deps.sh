@@ -10,8 +10,8 @@ packages=(
     build-essential cmake pkg-config ccache clang libclang-rt-14-dev
     # the framework and the libraries its modules link
     juce-modules-source lv2-dev
-    # the renderer's command line
-    libcli11-dev
+    # the renderer's command line; the reader of saved states
+    libcli11-dev libexpat1-dev
     libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxtst-dev

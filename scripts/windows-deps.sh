@@ -40,13 +40,16 @@ unpack() {
     find "$work/$package" -mindepth 1 -maxdepth 1 -type d
 }
 
-# name of the source package, then the options of its own CMake build
+# name of the source package (with :FOLDER when its CMake project lies in a folder of the
+# sources), then the options of its own CMake build
 build() {
-    local package=$1
+    local package=${1%%:*} folder=
+    [[ $1 == *:* ]] && folder=${1#*:}
     shift
     echo "windows-deps: $package"
     local source
-    source=$(unpack "$package")
+    source=$(unpack "$package")/$folder
+    if declare -F "prepare_$package" >/dev/null; then "prepare_$package" "$source"; fi
     bounded 600 cmake -S "$source" -B "$work/build-$package" -G "Unix Makefiles" --toolchain "$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DVOZ_WINDOWS_DEPS="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >>"$work/$package.log" 2>&1 \
@@ -61,8 +64,15 @@ build flac -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD
            -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF
 build libpng1.6 -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 build libjpeg-turbo -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
-build expat -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
-            -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
+# Debian's security patches to expat test "#if XML_DTD == 1", as its own autotools build
+# defines it; the library's CMake build defines the name empty. Defined as 1 here, as there.
+prepare_expat() {
+    sed -i 's|^#cmakedefine XML_DTD$|#cmakedefine XML_DTD 1|' "$1/expat_config.h.cmake"
+    grep -q '^#cmakedefine XML_DTD 1$' "$1/expat_config.h.cmake" \
+        || { echo "windows-deps: expat_config.h.cmake has changed: review the XML_DTD mend"; exit 1; }
+}
+build expat:expat -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+                   -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
 
 # The framework reads the JPEG library's internal header too.
 cp "$work"/libjpeg-turbo/libjpeg-turbo-*/jpegint.h "$prefix/include/"
