@@ -27,9 +27,9 @@ target_compile_definitions(vozareZOZA
 
 target_link_libraries(vozareZOZA PUBLIC vozarezoza_core)
 
-# On Linux the application has an entry point of its own, which answers --version and
+# The application has an entry point of its own, which answers --version and, on Linux,
 # reports a missing display before the framework's start-up (which would crash without one).
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" OR WIN32)
     target_compile_definitions(vozareZOZA PUBLIC JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
     target_sources(vozareZOZA_Standalone PRIVATE ${PROJECT_SOURCE_DIR}/processor/StandaloneMain.cpp)
     voz_set_warnings(vozareZOZA_Standalone)

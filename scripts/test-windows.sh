@@ -4,8 +4,8 @@
 #   1. the math functions that shape the sound give the same bits as the Linux build's;
 #   2. the renderer renders the render-hash table's cases bit-identically to the Linux build;
 #   3. the plugin validator, cross-built, passes on the Windows VST3;
-#   4. the app starts, shows its window and editor, and its Audio/MIDI settings offer the
-#      Windows device types (screenshots kept in WINDOWS_BUILD/wine-shots);
+#   4. the app answers --version, starts, shows its window and editor, and its Audio/MIDI
+#      settings offer the Windows device types (screenshots kept in WINDOWS_BUILD/wine-shots);
 #   5. the installer installs silently where it should, the renderer runs from there, and the
 #      uninstaller leaves nothing behind;
 #   6. the renderer reads, writes and names files and folders beyond ASCII ("Übung – ✓.wav");
@@ -133,6 +133,11 @@ check_validator() {
 
 check_app() {
     echo "test-windows: 4. the app"
+    # As on Linux, --version answers without opening a window.
+    version=$(bounded 120 wine "$win/vozareZOZA_artefacts/Release/Standalone/vozareZOZA.exe" --version 2>/dev/null | tr -d '\r')
+    expected="vozareZOZA $(sed -n 's/^project(vozareZOZA VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+    [ "$version" = "$expected" ] || fail "the app's --version printed \"$version\", not \"$expected\""
+    echo "  --version: $version"
     wine "$win/vozareZOZA_artefacts/Release/Standalone/vozareZOZA.exe" >"$shots/app.log" 2>&1 &
     disown # ended with the Wine server below
     wait_for app_window || fail "the app's window did not appear"
