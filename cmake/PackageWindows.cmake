@@ -24,6 +24,11 @@ set(CPACK_NSIS_PACKAGE_NAME vozareZOZA)
 set(CPACK_NSIS_DISPLAY_NAME "vozareZOZA ${PROJECT_VERSION}")
 set(CPACK_NSIS_URL_INFO_ABOUT "https://vozarezoza.org")
 set(CPACK_NSIS_INSTALLED_ICON_NAME vozareZOZA.exe)
+# The installer and its uninstaller show the product's icon, the one the framework made for
+# the programs (cmake/Plugin.cmake).
+get_target_property(voz_generated_code vozareZOZA JUCE_GENERATED_SOURCES_DIRECTORY)
+set(CPACK_NSIS_MUI_ICON ${voz_generated_code}/icon.ico)
+set(CPACK_NSIS_MUI_UNIICON ${voz_generated_code}/icon.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_PACKAGE_EXECUTABLES vozareZOZA vozareZOZA)
 

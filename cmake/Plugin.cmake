@@ -5,7 +5,18 @@ if(NOT VOZ_BUILD_PLUGIN)
     return()
 endif()
 
+# The product's icon in the Windows programs' resources and the VST3 bundle (the Linux
+# packages install resources/icons beside the desktop file). The framework's step for the
+# bundle calls Windows' attrib, which scripts/build-windows.sh stands in for
+# (cmake/windows-tools).
+set(voz_icons)
+if(WIN32)
+    set(voz_icons ICON_BIG ${PROJECT_SOURCE_DIR}/resources/icons/vozareZOZA-256.png
+                  ICON_SMALL ${PROJECT_SOURCE_DIR}/resources/icons/vozareZOZA-48.png)
+endif()
+
 juce_add_plugin(vozareZOZA
+    ${voz_icons}
     PRODUCT_NAME "vozareZOZA"
     VERSION ${PROJECT_VERSION}
     COMPANY_NAME "vozareZOZA"

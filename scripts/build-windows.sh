@@ -16,7 +16,7 @@ shift || true
 
 bash scripts/install-deps.sh \
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64 \
-    wine wine64 nsis zip unzip dpkg-dev cmake pkg-config ccache juce-modules-source libcli11-dev xvfb xauth imagemagick xdotool sox
+    wine wine64 nsis zip unzip dpkg-dev cmake pkg-config ccache juce-modules-source libcli11-dev icoutils xvfb xauth imagemagick xdotool sox
 
 # The libraries come from Debian's source packages, which apt offers only with a deb-src line.
 SUDO=""
@@ -35,6 +35,9 @@ fi
 
 deps=${VOZ_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/vozarezoza/windows-deps}
 bash scripts/windows-deps.sh "$deps"
+
+# The framework's build of the VST3 bundle calls Windows' attrib; a stand-in on the PATH.
+export PATH="$PWD/cmake/windows-tools:$PATH"
 
 bounded 600 cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DVOZ_WINDOWS_DEPS="$deps"
 targets=()

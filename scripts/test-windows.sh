@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Windows edition under Wine, in a Wine prefix of its own made fresh for the run:
-#   0. the programs and the plugin import nothing but Windows' own libraries;
+#   0. the programs and the plugin import nothing but Windows' own libraries, and the app
+#      and the installer carry the product's icon;
 #   1. the math functions that shape the sound give the same bits as the Linux build's;
 #   2. the renderer renders the render-hash table's cases bit-identically to the Linux build;
 #   3. the plugin validator, cross-built, passes on the Windows VST3;
@@ -108,6 +109,30 @@ check_imports() {
         for dll in $dlls; do
             [[ " $system_dlls " == *" ${dll%.dll} "* ]] || fail "$binary imports $dll, which Windows does not have"
         done
+    done
+}
+
+# The images of an icon file, as a sorted list of their checksums.
+icon_images() {
+    local folder
+    folder=$(mktemp -d)
+    bounded 60 icotool -x -o "$folder" "$1"
+    (cd "$folder" && md5sum -- * | cut -d' ' -f1 | sort)
+    rm -rf "$folder"
+}
+
+check_icons() {
+    local expected binary groups
+    expected=$(icon_images "$win/vozareZOZA_artefacts/JuceLibraryCode/icon.ico")
+    for binary in "$win/vozareZOZA_artefacts/Release/Standalone/vozareZOZA.exe" "$win"/vozareZOZA-*-win64-setup.exe; do
+        groups=$(mktemp -d)
+        bounded 60 wrestool -x --type=14 -o "$groups" "$binary"
+        [ -n "$(ls "$groups")" ] || fail "$(basename "$binary") carries no icon"
+        for icon in "$groups"/*; do
+            [ "$(icon_images "$icon")" = "$expected" ] || fail "$(basename "$binary") carries another icon than the product's"
+        done
+        echo "  $(basename "$binary"): the product's icon"
+        rm -rf "$groups"
     done
 }
 
@@ -233,7 +258,7 @@ check_sdk_validator() {
 
 for step in ${VOZ_WINDOWS_STEPS:-0 1 2 3 4 5 6 7}; do
     case $step in
-        0) check_imports ;;
+        0) check_imports; check_icons ;;
         1) check_math ;;
         2) check_renders ;;
         3) check_validator ;;
