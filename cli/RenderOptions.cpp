@@ -157,57 +157,35 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         options.automation.push_back ({ *seconds, *assignment });
     }
 
-    if (app->count ("--block") > 0)
+    // A number option, when given: handed on if isValid accepts it, else an error that says
+    // what the option expects.
+    auto numbersValid = true;
+    const auto readNumber = [&] (const char* name, const std::string& text, auto isValid, const char* expects, auto use)
     {
-        const auto number = parseNumber (typed.block);
+        if (! numbersValid || app->count (name) == 0)
+            return;
 
-        if (! number || *number < 1.0 || *number > 65536.0 || *number != std::floor (*number))
+        if (const auto number = parseNumber (text); number && isValid (*number))
         {
-            error = "--block expects a whole number of samples from 1 to 65536, got \"" + juce::String (typed.block) + "\"";
-            return {};
+            use (*number);
+            return;
         }
 
-        options.blockSize = (int) *number;
-    }
+        error = juce::String (name) + " expects " + expects + ", got \"" + juce::String (text) + "\"";
+        numbersValid = false;
+    };
 
-    if (app->count ("--preroll") > 0)
-    {
-        const auto number = parseNumber (typed.preroll);
+    readNumber ("--block", typed.block, [] (double n) { return n >= 1.0 && n <= 65536.0 && n == std::floor (n); },
+                "a whole number of samples from 1 to 65536", [&] (double n) { options.blockSize = (int) n; });
+    readNumber ("--preroll", typed.preroll, [] (double n) { return n >= 0.0 && n <= 60.0; },
+                "seconds from 0 to 60", [&] (double n) { options.prerollSeconds = n; });
+    readNumber ("--bpm", typed.bpm, [] (double n) { return n > 0.0 && n <= 999.0; },
+                "a tempo above 0 and up to 999", [&] (double n) { options.bpm = n; });
+    readNumber ("--seed", typed.seed, [] (double n) { return n == std::floor (n) && std::abs (n) <= 9.0e15; },
+                "a whole number", [&] (double n) { options.seed = (juce::int64) n; });
 
-        if (! number || *number < 0.0 || *number > 60.0)
-        {
-            error = "--preroll expects seconds from 0 to 60, got \"" + juce::String (typed.preroll) + "\"";
-            return {};
-        }
-
-        options.prerollSeconds = *number;
-    }
-
-    if (app->count ("--bpm") > 0)
-    {
-        const auto number = parseNumber (typed.bpm);
-
-        if (! number || *number <= 0.0 || *number > 999.0)
-        {
-            error = "--bpm expects a tempo above 0 and up to 999, got \"" + juce::String (typed.bpm) + "\"";
-            return {};
-        }
-
-        options.bpm = *number;
-    }
-
-    if (app->count ("--seed") > 0)
-    {
-        const auto number = parseNumber (typed.seed);
-
-        if (! number || *number != std::floor (*number) || std::abs (*number) > 9.0e15)
-        {
-            error = "--seed expects a whole number, got \"" + juce::String (typed.seed) + "\"";
-            return {};
-        }
-
-        options.seed = (juce::int64) *number;
-    }
+    if (! numbersValid)
+        return {};
 
     if (app->count ("--format") > 0)
     {

@@ -13,7 +13,6 @@
 
 namespace
 {
-
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name,
                                                           float minimum, float maximum, float step,
                                                           float skew, float defaultValue)
