@@ -72,8 +72,30 @@ namespace
     }
 }
 
+namespace
+{
+    // The converter's options, each alone on the default patch, then all at once.
+    void rateInHz (benchmark::State& state) { runPatch (state, { { "rate_unit", 1.0f }, { "rate_hz", 12000.0f } }); }
+    void antialiasAtHold4 (benchmark::State& state) { runPatch (state, { { "antialias", 1.0f }, { "Rate", 4.0f } }); }
+    void muLawCurve (benchmark::State& state) { runPatch (state, { { "curve", 1.0f }, { "bits", 8.0f } }); }
+    void dither (benchmark::State& state) { runPatch (state, { { "dither", 1.0f }, { "bits", 8.0f } }); }
+    void jitter (benchmark::State& state) { runPatch (state, { { "jitter", 50.0f }, { "Rate", 4.0f } }); }
+
+    void everyConverterOption (benchmark::State& state)
+    {
+        runPatch (state, { { "rate_unit", 1.0f }, { "rate_hz", 12000.0f }, { "antialias", 1.0f }, { "curve", 1.0f },
+                           { "dither", 1.0f }, { "jitter", 50.0f }, { "bits", 8.0f } });
+    }
+}
+
 BENCHMARK (defaultPatch);
 BENCHMARK (crushedPatch);
 BENCHMARK (fullPatch);
+BENCHMARK (rateInHz);
+BENCHMARK (antialiasAtHold4);
+BENCHMARK (muLawCurve);
+BENCHMARK (dither);
+BENCHMARK (jitter);
+BENCHMARK (everyConverterOption);
 
 BENCHMARK_MAIN();

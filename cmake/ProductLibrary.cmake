@@ -23,6 +23,9 @@ add_library(vozarezoza_core STATIC
     state/StateBlob.cpp
     state/StateSanitiser.cpp
     state/StateXmlReader.cpp
+    dsp/AntiAliasFilter.cpp
+    dsp/BandLimitedSteps.cpp
+    dsp/Converter.cpp
     dsp/Crush.cpp
     dsp/FilterTPT.cpp
     dsp/InputGuard.cpp

@@ -3,7 +3,7 @@
 enable_testing()
 find_package(GTest REQUIRED)
 
-add_library(vozarezoza_test_support STATIC tests/support/TestMain.cpp tests/support/TestSignals.cpp)
+add_library(vozarezoza_test_support STATIC tests/support/TestMain.cpp tests/support/TestSignals.cpp tests/support/Spectrum.cpp)
 target_link_libraries(vozarezoza_test_support PUBLIC vozarezoza_core GTest::gtest)
 target_include_directories(vozarezoza_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 
@@ -23,6 +23,7 @@ voz_add_test(engine_tests
         tests/engine/StateBlobTest.cpp
         tests/engine/ParameterLayoutTest.cpp
         tests/engine/CrushTest.cpp
+        tests/engine/ConverterTest.cpp
         tests/engine/FilterTest.cpp
         tests/engine/OscillatorTest.cpp
         tests/engine/ModulationTest.cpp

@@ -16,6 +16,8 @@ void Crush::parameterChanged (const juce::String& parameterID, float newValue)
 
     if (parameterID == ParameterIDs::bits)
         pendingBits.set (newValue);
+
+    converter.parameterChanged (parameterID, newValue);
 }
 
 void Crush::applyPendingChanges (bool atOnce) noexcept
@@ -39,8 +41,10 @@ void Crush::applyPendingChanges (bool atOnce) noexcept
         setBase (bitsControl, bits);
 }
 
-void Crush::prepare (double newSampleRate)
+void Crush::prepare (double newSampleRate, int maximumBlockSize)
 {
+    converter.prepare (newSampleRate, maximumBlockSize);
+
     // Changes that arrived before the first preparation are taken at once, without a glide.
     applyPendingChanges();
 
@@ -54,6 +58,12 @@ void Crush::prepare (double newSampleRate)
 void Crush::startFromPendingChanges() noexcept
 {
     applyPendingChanges (true);
+    converter.takeChanges (true);
+}
+
+void Crush::setRandomSeed (juce::int64 seed)
+{
+    converter.setRandomSeed (seed);
 }
 
 void Crush::setUseFastPaths (bool shouldUseFastPaths) noexcept
@@ -72,6 +82,11 @@ void Crush::process (juce::AudioBuffer<float>& block,
     const auto numSamples = block.getNumSamples();
     const auto numChannels = juce::jmin (block.getNumChannels(), maximumChannels);
 
+    const auto converting = converter.takeChanges();
+
+    if (converting)
+        converter.storeHoldModulation (holdLengthControl.getReadPointer (0), numSamples);
+
     const auto bitDepthConstant = bitsControl.apply (bitDepthControl, numSamples);
     const auto holdLengthConstant = rateControl.apply (holdLengthControl, numSamples);
 
@@ -81,6 +96,12 @@ void Crush::process (juce::AudioBuffer<float>& block,
 
     for (int c = 0; c < numChannels; ++c)
         channelData[c] = block.getWritePointer (c);
+
+    if (converting)
+    {
+        converter.process (channelData, numChannels, numSamples, bitDepth, holdLength, heldSample, holdCounter);
+        return;
+    }
 
     // Settled controls (no glide, no LFO): the step and the hold length are the same for
     // the whole block, so each channel is reduced on its own in one pass.

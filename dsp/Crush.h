@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "dsp/Converter.h"
 #include "dsp/ModulatedValue.h"
 #include "dsp/PendingValue.h"
 
@@ -9,7 +10,8 @@
     The crusher: quantises every sample to a (possibly fractional) bit depth, then holds
     one reduced sample for several sample periods to lower the sample rate.
 
-    Listens to "bits" and "Rate". Both settings glide over 50 ms and can be moved per
+    Listens to "bits" and "Rate", and passes the converter's settings on to it (it runs in
+    place of the plain reduction whenever one of them is away from its default). Both settings glide over 50 ms and can be moved per
     sample by an LFO through the control buffers given to process(). Settings changed
     from any thread take effect at the start of the next block.
 
@@ -23,11 +25,11 @@ public:
 
     ~Crush() override = default;
 
-    /** Records a new "Rate" or "bits" value; safe to call from any thread. */
+    /** Records a new "Rate", "bits" or converter value; safe to call from any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    /** Prepares the 50 ms glides of both controls for the given sample rate. */
-    void prepare (double newSampleRate);
+    /** Prepares the 50 ms glides of both controls, and the converter, for the stream. */
+    void prepare (double newSampleRate, int maximumBlockSize);
 
     /** Takes the changes that arrived since the preparation as if they had come before it:
         the controls start at them instead of gliding there. Call before the first block. */
@@ -42,6 +44,9 @@ public:
     /** Chooses between the per-block fast paths (the default) and the plain per-sample
         loop they replace, which stays as the reference that they must match bit for bit. */
     void setUseFastPaths (bool shouldUseFastPaths) noexcept;
+
+    /** Makes the converter's dither and jitter repeatable; call before processing starts. */
+    void setRandomSeed (juce::int64 seed);
 
     /** The number of channels the stage keeps hold state for. */
     static constexpr int maximumChannels = 2;
@@ -60,6 +65,7 @@ private:
     ModulatedValue rateControl;
     double sampleRate = 44100.0;
     bool useFastPaths = true;
+    Converter converter;
 
     PendingValue<int> pendingRate { 0 };
     PendingValue<float> pendingBits { 24.0f };

@@ -93,6 +93,19 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     redoButton = &addTextButton ("redo button", "Redo", { 670, 165, 50, 25 });
     addLabel ("new label", "vozareZOZA " VOZ_VERSION, 12.0f, J::centred, R { 15, 625, 720, 20 }, false);
 
+    // The converter strip, below the original layout and in its style.
+    addGroup ("Converter Group", "Converter", { 15, 652, 720, 110 }, true);
+    addLabel ("Rate Unit Label", "Rate unit", 14.0f, J::centred, { 30, 675, 100, 18 });
+    rateUnitList = &addList ("Rate Unit List", ChoiceTexts::rateUnits, { 30, 697, 100, 20 });
+    rateHzSlider = &addSlider ("Rate Hz", rotary, 80, { 150, 665, 75, 78 }, SliderColours::full);
+    addLabel ("Rate Hz Label", "Rate Hz", 14.0f, J::centred, { 138, 740, 100, 18 });
+    antialiasToggle = &addToggle ("Antialias Toggle", "Anti-alias", { 250, 695, 95, 22 });
+    addLabel ("Curve Label", "Curve", 14.0f, J::centred, { 360, 675, 100, 18 });
+    curveList = &addList ("Curve List", ChoiceTexts::curves, { 360, 697, 100, 20 });
+    ditherToggle = &addToggle ("Dither Toggle", "Dither", { 485, 695, 80, 22 });
+    jitterSlider = &addSlider ("Jitter", rotary, 80, { 600, 665, 75, 78 }, SliderColours::full);
+    addLabel ("Jitter Label", "Jitter", 14.0f, J::centred, { 588, 740, 100, 18 });
+
     // In the free space of the header, beside the name.
     presetSelector = &addChild (std::make_unique<PresetSelector> (owner));
     presetSelector->setBounds (410, 22, 142, 48);
@@ -130,11 +143,17 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     attach (ID::waveform1, *bitWaveformList);
     attach (ID::syncBit, *lfoToggle3);
     attach (ID::syncBitSpeed, *syncList3);
+    attach (ID::rateUnit, *rateUnitList);
+    attach (ID::rateHz, *rateHzSlider);
+    attach (ID::antialias, *antialiasToggle);
+    attach (ID::curve, *curveList);
+    attach (ID::dither, *ditherToggle);
+    attach (ID::jitter, *jitterSlider);
 
     const std::pair<LookIndex, int> tickCounts[] {
         { editorLook, 10 }, { qualityKnob, 24 }, { filterQualityKnob, 10 }, { filterFrequencyKnob, 41 },
         { dryWetKnob, 11 }, { lfoFreqFilterKnob, 20 }, { lfoAmtFilterKnob, 40 }, { lfoRateFreqKnob, 20 },
-        { lfoRateAmtKnob, 40 }, { lfoQFreqKnob, 20 }, { lfoQAmtKnob, 40 },
+        { lfoRateAmtKnob, 40 }, { lfoQFreqKnob, 20 }, { lfoQAmtKnob, 40 }, { rateHzKnob, 20 }, { jitterKnob, 10 },
     };
 
     for (const auto& [look, ticks] : tickCounts)
@@ -151,17 +170,20 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     lfoRateAmt->setLookAndFeel (&looks[lfoRateAmtKnob]);
     lfoQFreq->setLookAndFeel (&looks[lfoQFreqKnob]);
     lfoQAmt->setLookAndFeel (&looks[lfoQAmtKnob]);
+    rateHzSlider->setLookAndFeel (&looks[rateHzKnob]);
+    jitterSlider->setLookAndFeel (&looks[jitterKnob]);
 
-    for (auto* list : { filterList, filterWaveformList, syncList, rateWaveformList, syncList2, bitWaveformList, syncList3 })
+    for (auto* list : { filterList, filterWaveformList, syncList, rateWaveformList, syncList2, bitWaveformList, syncList3,
+                        rateUnitList, curveList })
         for (const auto id : { juce::ComboBox::textColourId, juce::ComboBox::arrowColourId, juce::ComboBox::outlineColourId })
             list->setColour (id, juce::Colour (grey));
 
-    for (auto* list : { filterWaveformList, rateWaveformList, bitWaveformList })
+    for (auto* list : { filterWaveformList, rateWaveformList, bitWaveformList, rateUnitList, curveList })
         list->setColour (juce::ComboBox::backgroundColourId, juce::Colour (nearBlack));
 
     setTooltips();
     setWantsKeyboardFocus (true);
-    setSize (750, 650);
+    setSize (layoutWidth, layoutHeight + converterStripHeight);
 }
 
 PluginEditor::~PluginEditor()
@@ -326,8 +348,8 @@ void PluginEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff323e44));
     g.setColour (juce::Colour (black));
 
-    if (backgroundImage.isValid() && g.clipRegionIntersects ({ 0, 0, 750, 650 }))
-        g.drawImage (backgroundImage, 0, 0, 750, 650, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
+    if (backgroundImage.isValid() && g.clipRegionIntersects ({ 0, 0, layoutWidth, layoutHeight }))
+        g.drawImage (backgroundImage, 0, 0, layoutWidth, layoutHeight, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
 
     updateDependentStates();
 }
@@ -449,6 +471,12 @@ void PluginEditor::setTooltips()
         { bitWaveformList, "Waveform of the LFO on the bit depth" },
         { lfoToggle3, "Locks the bit depth LFO to the host tempo" },
         { syncList3, "Length of one cycle of the bit depth LFO when locked, in notes" },
+        { rateUnitList, "Count the hold in samples (Rate) or set the sample rate in Hz (Rate Hz)" },
+        { rateHzSlider, "Sample rate of the converter in Hz mode, 50 Hz to 48 kHz, the same at every host rate" },
+        { antialiasToggle, "Filters out what would fold back, and smooths the held steps" },
+        { curveList, "Spacing of the quantiser's steps: even (linear), or finer near zero, as telephone codecs space them" },
+        { ditherToggle, "Adds triangular noise of one step before quantising: no distortion, a little hiss" },
+        { jitterSlider, "Random variation of each hold's length, 0 to 100 %" },
         { loadButton, "Load the settings from a preset file" },
         { saveButton, "Save the settings as a preset file" },
         { undoButton, "Undo the last change (Ctrl+Z)" },
@@ -504,4 +532,10 @@ void PluginEditor::updateDependentStates()
         section.noteValues->setColour (juce::ComboBox::backgroundColourId, juce::Colour (synced ? nearBlack : darkGrey));
         showKnobActive (looks[(size_t) section.look], ! synced);
     }
+
+    // In Hz mode the rate comes from "Rate Hz"; in samples mode from the RATE knob.
+    const auto inHz = rateUnitList->getSelectedItemIndex() == 1;
+    rateHzSlider->setEnabled (inHz);
+    rateSlider->setEnabled (! inHz);
+    showKnobActive (looks[rateHzKnob], inHz);
 }

@@ -61,6 +61,7 @@ private:
     {
         editorLook, qualityKnob, filterQualityKnob, filterFrequencyKnob, dryWetKnob,
         lfoFreqFilterKnob, lfoAmtFilterKnob, lfoRateFreqKnob, lfoRateAmtKnob, lfoQFreqKnob, lfoQAmtKnob,
+        rateHzKnob, jitterKnob,
         numLooks
     };
 
@@ -128,6 +129,12 @@ private:
     juce::ToggleButton* lfoToggle1 = nullptr;
     juce::ToggleButton* lfoToggle2 = nullptr;
     juce::ToggleButton* lfoToggle3 = nullptr;
+    juce::ComboBox* rateUnitList = nullptr;
+    juce::Slider* rateHzSlider = nullptr;
+    juce::ToggleButton* antialiasToggle = nullptr;
+    juce::ComboBox* curveList = nullptr;
+    juce::ToggleButton* ditherToggle = nullptr;
+    juce::Slider* jitterSlider = nullptr;
     juce::TextButton* loadButton = nullptr;
     juce::TextButton* saveButton = nullptr;
     juce::TextButton* undoButton = nullptr;
@@ -137,6 +144,15 @@ private:
     PresetSelector* presetSelector = nullptr;
 
     juce::Image backgroundImage;
+
+public:
+    /** The size of the original layout, which the converter strip lies below. */
+    static constexpr int layoutWidth = 750, layoutHeight = 650;
+
+    /** The height of the strip of converter controls below the original layout. */
+    static constexpr int converterStripHeight = 120;
+
+private:
 
     std::unique_ptr<PresetDialogs> presetDialogs { std::make_unique<NativePresetDialogs>() };
     // A window of its own, not a child: the editor's children are its layout.

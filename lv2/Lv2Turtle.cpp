@@ -38,7 +38,7 @@ namespace
     {
         static const std::map<juce::String, juce::String> units {
             { "Gain In", "units:db" }, { "Gain Out", "units:db" },
-            { "frequency", "units:hz" }, { "rate1", "units:hz" }, { "rate2", "units:hz" }, { "rate3", "units:hz" }, { "amount3", "units:hz" },
+            { "frequency", "units:hz" }, { "rate_hz", "units:hz" }, { "jitter", "units:pc" }, { "rate1", "units:hz" }, { "rate2", "units:hz" }, { "rate3", "units:hz" }, { "amount3", "units:hz" },
             { "bits", "<" VOZ_LV2_URI "#bits>" }, { "amount1", "<" VOZ_LV2_URI "#bits>" },
             { "Rate", "<" VOZ_LV2_URI "#samples>" }, { "amount2", "<" VOZ_LV2_URI "#samples>" },
         };
@@ -105,11 +105,16 @@ namespace
         else
         {
             // Whole-number steps (the hold length) are integers; skewed ranges that start
-            // above zero are shown logarithmically (a logarithm of a zero minimum has no meaning).
+            // above zero, and ranges whose middle is the geometric mean of their ends, are
+            // shown logarithmically (a logarithm of a zero minimum has no meaning).
             if (range.interval == 1.0f && range.start == std::floor (range.start))
                 port << "\t\tlv2:portProperty lv2:integer ;\n";
 
-            if (range.skew != 1.0f && range.start > 0.0f)
+            const auto geometricMiddle = std::sqrt ((double) range.start * (double) range.end);
+            const auto logarithmic = range.start > 0.0f
+                                  && std::abs ((double) range.convertFrom0to1 (0.5f) - geometricMiddle) < 1.0e-3 * geometricMiddle;
+
+            if ((range.skew != 1.0f && range.start > 0.0f) || logarithmic)
                 port << "\t\tlv2:portProperty pprop:logarithmic ;\n";
         }
 
@@ -226,7 +231,7 @@ juce::String Lv2Turtle::description (const juce::AudioProcessor& processor)
         << "\trdfs:comment \"Bit-depth and sample-and-hold crusher with a resonant filter and three LFOs.\" ;\n"
         << "\tdoap:license <http://usefulinc.com/doap/licenses/gpl> ;\n"
         << "\tdoap:maintainer [\n\t\ta foaf:Person ;\n\t\tfoaf:name \"vozareZOZA\" ;\n\t\tfoaf:homepage <https://vozarezoza.org>\n\t] ;\n"
-        << "\tlv2:minorVersion 2 ;\n\tlv2:microVersion 0 ;\n"
+        << "\tlv2:minorVersion 4 ;\n\tlv2:microVersion 0 ;\n"
         << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , bufs:boundedBlockLength ;\n"
         << "\tlv2:extensionData state:interface ;\n"
         << "\topts:supportedOption bufs:maxBlockLength , bufs:nominalBlockLength ;\n"

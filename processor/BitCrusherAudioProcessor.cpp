@@ -28,9 +28,23 @@ namespace
         return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex);
     }
 
-    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name)
+    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name, int versionHint = 1)
     {
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false);
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, versionHint }, name, false);
+    }
+
+    // The converter's parameters came with version 1.1.0; hosts that track parameters by
+    // version (AU) learn they are new.
+    constexpr int converterVersion = 2;
+
+    /** A range whose normalised value moves by equal ratios: each step of the slider is
+        the same musical interval. */
+    juce::NormalisableRange<float> logarithmicRange (float minimum, float maximum)
+    {
+        return { minimum, maximum,
+                 [] (float start, float end, float proportion) { return start * std::pow (end / start, proportion); },
+                 [] (float start, float end, float value) { return std::log (value / start) / std::log (end / start); },
+                 [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
     }
 }
 
@@ -66,6 +80,9 @@ BitCrusherAudioProcessor::BitCrusherAudioProcessor()
     router.add (syncRateSpeed, lfos[1]);
     router.add (syncFilter, lfos[2]);
     router.add (syncFilterFreqSpeed, lfos[2]);
+
+    for (const auto* id : { rateUnit, rateHz, antialias, curve, dither, jitter })
+        router.add (id, crush);
 
     for (auto& smoother : amountSmoothers)
         smoother.setCurrentAndTargetValue (0.0f);
@@ -107,6 +124,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout BitCrusherAudioProcessor::cr
                 makeChoice (syncRateSpeed, "time signature rate", noteValues, 2),
                 makeChoice (syncFilterFreqSpeed, "time signature filterFreq", noteValues, 2));
 
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { rateUnit, converterVersion }, "Rate unit", rateUnits, 0),
+                std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { rateHz, converterVersion }, "Rate Hz",
+                                                             logarithmicRange (50.0f, 48000.0f), 12000.0f,
+                                                             // Whole hertz: the range has no step, and seven decimals say nothing.
+                                                             juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+                                                                 [] (float value, int) { return juce::String (juce::roundToInt (value)); })),
+                makeSwitch (antialias, "Anti-alias", converterVersion),
+                std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { curve, converterVersion }, "Curve", curves, 0),
+                makeSwitch (dither, "Dither", converterVersion),
+                std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { jitter, converterVersion }, "Jitter",
+                                                             juce::NormalisableRange<float> { 0.0f, 100.0f, 0.1f }, 0.0f));
+
     return layout;
 }
 
@@ -124,7 +153,7 @@ void BitCrusherAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     // Sized for every channel the stages may see, whether or not the host has enabled the
     // buses yet: an unsized channel would silently go unfiltered.
     filterStage.prepare (sampleRate, samplesPerBlock, Crush::maximumChannels);
-    crush.prepare (sampleRate);
+    crush.prepare (sampleRate, samplesPerBlock);
 
     for (auto& buffer : lfoBuffers)
         buffer.setSize (1, samplesPerBlock, false, false, false);
@@ -466,6 +495,8 @@ void BitCrusherAudioProcessor::setRandomSeed (juce::int64 seed)
 {
     for (size_t k = 0; k < lfos.size(); ++k)
         lfos[k].setRandomSeed (seed + (juce::int64) k);
+
+    crush.setRandomSeed (seed + (juce::int64) lfos.size());
 }
 
 //==============================================================================

@@ -20,7 +20,7 @@
     The effect: input gain, a dry copy, three LFOs, the crusher with the filter before or
     after it, the dry/wet mix and output gain, with peak levels for the meters.
 
-    All 25 parameters live in `parameters`; its tree is the whole saved state. Parameter
+    All 31 parameters live in `parameters`; its tree is the whole saved state. Parameter
     changes may come from any thread: each stage records them lock-free and the audio
     thread takes them at the start of the next block. processBlock allocates nothing,
     takes no lock and accepts blocks longer than prepared by processing them in pieces.
@@ -35,7 +35,7 @@ public:
     /** Destroys the stages before the parameter tree they listen to. */
     ~BitCrusherAudioProcessor() override;
 
-    /** Returns the 25 parameters in host order. */
+    /** Returns the 31 parameters in host order. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     //==============================================================================
@@ -113,7 +113,7 @@ public:
     /** Records a change of "pre / post" or of an LFO amount; safe to call from any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    /** Makes the LFOs' sample-and-hold draws repeatable; call before processing starts. */
+    /** Makes the LFOs' sample-and-hold draws, and the converter's dither and jitter, repeatable; call before processing starts. */
     void setRandomSeed (juce::int64 seed);
 
     /** Chooses between the per-block fast paths of every stage (the default) and the plain
@@ -138,7 +138,7 @@ public:
     /** The undo history of the parameter tree. */
     juce::UndoManager undoManager;
 
-    /** The 25 parameters; its tree of type "BitcrushOutputParams" is the saved state. */
+    /** The 31 parameters; its tree of type "BitcrushOutputParams" is the saved state. */
     juce::AudioProcessorValueTreeState parameters;
 
 private:

@@ -19,4 +19,7 @@ namespace ChoiceTexts
     inline const juce::StringArray filterTypesInEditor { "Lowpass", "Highpass", "Bandpass" };
 
     inline const juce::StringArray filterPositions { "pre", "post" };
+
+    inline const juce::StringArray rateUnits { "samples", "Hz" };
+    inline const juce::StringArray curves { "linear", juce::CharPointer_UTF8 ("\xc2\xb5-law"), "A-law" };
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 /**
-    The identifiers of the 25 parameters. They are written into every saved state and
+    The identifiers of the 31 parameters. They are written into every saved state and
     matched exactly (case, spaces and punctuation included), so they never change.
 */
 namespace ParameterIDs
@@ -31,4 +31,13 @@ namespace ParameterIDs
     inline constexpr const char* syncBitSpeed        = "sync bit speed";
     inline constexpr const char* syncRateSpeed       = "sync rate speed";
     inline constexpr const char* syncFilterFreqSpeed = "sync filterFreq speed";
+
+    // The converter section, added in 1.1.0; states saved before lack them and load with
+    // their defaults, which leave the sound as it was.
+    inline constexpr const char* rateUnit            = "rate_unit";
+    inline constexpr const char* rateHz              = "rate_hz";
+    inline constexpr const char* antialias           = "antialias";
+    inline constexpr const char* curve               = "curve";
+    inline constexpr const char* dither              = "dither";
+    inline constexpr const char* jitter              = "jitter";
 }

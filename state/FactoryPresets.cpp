@@ -60,6 +60,21 @@ const std::vector<FactoryPresets::Preset>& FactoryPresets::bank()
                                                 { "amount2", 200.0f }, { "rate2", 20.0f }, { "filter_active", 1.0f },
                                                 { "quality", 40.0f }, { "frequency", 20000.0f }, { "amount3", 20000.0f },
                                                 { "rate3", 20.0f }, { "drywet", 1.0f }, { "Gain Out", -3.0f } } },
+
+        // The converter section (rate_unit 1 = Hz; curve 1 = µ-law, 2 = A-law). These stay
+        // within 3 dB of the default patch's level either way.
+        { "Converter", "Vintage 26 kHz 12-bit", { { "rate_unit", 1.0f }, { "rate_hz", 26000.0f }, { "antialias", 1.0f },
+                                                  { "bits", 12.0f }, { "jitter", 3.0f }, { "drywet", 1.0f },
+                                                  { "Gain Out", 3.0f } } },
+        { "Converter", "Telephone Codec", { { "rate_unit", 1.0f }, { "rate_hz", 8000.0f }, { "antialias", 1.0f },
+                                            { "curve", 1.0f }, { "bits", 7.0f }, { "filter_active", 1.0f },
+                                            { "filter type", 1.0f }, { "frequency", 300.0f }, { "drywet", 1.0f },
+                                            { "Gain Out", 9.0f } } },
+        { "Converter", "Dithered 8-bit", { { "bits", 8.0f }, { "dither", 1.0f }, { "Rate", 2.0f }, { "antialias", 1.0f },
+                                           { "drywet", 1.0f }, { "Gain Out", 3.0f } } },
+        { "Converter", "Loose Clock 11 kHz", { { "rate_unit", 1.0f }, { "rate_hz", 11025.0f }, { "jitter", 35.0f },
+                                               { "curve", 2.0f }, { "bits", 9.0f }, { "drywet", 1.0f },
+                                               { "Gain Out", 3.0f } } },
     };
 
     return presets;

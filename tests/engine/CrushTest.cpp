@@ -21,7 +21,7 @@ namespace
                 crush.parameterChanged ("Rate", rate);
             }
 
-            crush.prepare (sampleRate);
+            crush.prepare (sampleRate, 4096);
         }
 
         juce::AudioBuffer<float> run (juce::AudioBuffer<float> block)

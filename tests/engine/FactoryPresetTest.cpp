@@ -90,6 +90,12 @@ TEST (FactoryPresets, EveryPresetIsFiniteAndAtMostThreeDecibelsAboveTheDefault)
                   << " dBFS (" << juce::String (level.rmsDecibels - reference.rmsDecibels, 2) << " dB from Default)" << std::endl;
         EXPECT_EQ (level.nonFinite, 0) << bank[i].name;
         EXPECT_LE (level.rmsDecibels, reference.rmsDecibels + 3.0) << bank[i].name;
+
+        // The converter's presets came later, with a tighter rule: not quieter either.
+        if (juce::String (bank[i].category) == "Converter")
+        {
+            EXPECT_GE (level.rmsDecibels, reference.rmsDecibels - 3.0) << bank[i].name;
+        }
         EXPECT_GT (level.rmsDecibels, -60.0) << bank[i].name << " is close to silent";
     }
 }

@@ -53,7 +53,7 @@ namespace
         explicit Instance (const LV2_Feature* const* features, double sampleRate = 48000.0)
             : descriptor (lv2_descriptor (0)),
               handle (descriptor->instantiate (descriptor, sampleRate, "/nowhere", features)),
-              controls (Lv2PortLayout::firstParameter + 25)
+              controls (Lv2PortLayout::firstParameter + test::numParameters())
         {
             if (handle == nullptr)
                 return;
@@ -65,7 +65,7 @@ namespace
             controls[Lv2PortLayout::enabled] = 1.0f;
             auto& processor = plugin().getProcessor();
 
-            for (int i = 0; i < 25; ++i)
+            for (int i = 0; i < test::numParameters(); ++i)
             {
                 auto* parameter = static_cast<juce::RangedAudioParameter*> (processor.getParameters()[i]);
                 controls[Lv2PortLayout::portForParameter (i)] = parameter->convertFrom0to1 (parameter->getValue());

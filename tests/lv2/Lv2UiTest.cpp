@@ -10,6 +10,7 @@
 #include <lv2/urid/urid.h>
 
 #include "support/DesktopAtoms.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST (Lv2Ui, ValuesRestoredFromAStateReachTheHostsPortsWhenTheEditorOpens)
 
     // The host takes the values onto its ports: the next run changes nothing.
     for (const auto& [port, value] : host.writes)
-        plugin.controls[(size_t) Lv2PortLayout::parameterForPort (port, 25)] = value;
+        plugin.controls[(size_t) Lv2PortLayout::parameterForPort (port, test::numParameters())] = value;
 
     plugin.run();
     EXPECT_FLOAT_EQ (valueOf (*parameters[(size_t) bits]), 4.0f);

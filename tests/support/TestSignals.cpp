@@ -92,6 +92,12 @@ namespace test
         return values;
     }
 
+    int numParameters()
+    {
+        static const auto count = BitCrusherAudioProcessor().getParameters().size();
+        return count;
+    }
+
     juce::MemoryBlock stateOf (BitCrusherAudioProcessor& processor)
     {
         juce::MemoryBlock block;

@@ -34,6 +34,9 @@ namespace test
     /** Every parameter's value in its own units, by identifier. */
     std::map<juce::String, float> parameterValues (const BitCrusherAudioProcessor& processor);
 
+    /** The number of parameters the processor has. */
+    int numParameters();
+
     /** The processor's state blob. */
     juce::MemoryBlock stateOf (BitCrusherAudioProcessor& processor);
 

@@ -1,0 +1,117 @@
+#include "dsp/BandLimitedSteps.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+#include <complex>
+
+namespace
+{
+    // The band-limited step, sampled `oversampling` times per sample over `length` samples:
+    // a Blackman-windowed sinc with its cutoff a little below the Nyquist frequency, made
+    // minimum-phase through its real cepstrum (the log magnitude's causal part, doubled),
+    // then integrated and scaled to end at exactly 1. Only sinf, cosf, logf and expf are
+    // called (besides the FFT's own arithmetic): the Windows build has them from the same
+    // source as Linux, and so the same table.
+    std::vector<float> makeMinimumPhaseStep (int length, int oversampling)
+    {
+        constexpr int zeroCrossings = BandLimitedSteps::residualLength / 2;
+        constexpr float cutoff = 0.9f;
+        constexpr int fftOrder = 15;
+        const auto fftSize = 1 << fftOrder;
+        const auto taps = 2 * zeroCrossings * oversampling + 1;
+
+        std::vector<juce::dsp::Complex<float>> spectrum ((size_t) fftSize), work ((size_t) fftSize);
+
+        for (int n = 0; n < taps; ++n)
+        {
+            const auto t = (float) (n - (taps - 1) / 2) / (float) oversampling;
+            const auto x = juce::MathConstants<float>::pi * cutoff * t;
+            const auto sinc = n == (taps - 1) / 2 ? 1.0f : sinf (x) / x;
+            const auto phase = juce::MathConstants<float>::twoPi * (float) n / (float) (taps - 1);
+            const auto window = 0.42f - 0.5f * cosf (phase) + 0.08f * cosf (2.0f * phase);
+            work[(size_t) n] = { cutoff * sinc * window, 0.0f };
+        }
+
+        juce::dsp::FFT fft (fftOrder);
+        fft.perform (work.data(), spectrum.data(), false);
+
+        for (auto& bin : spectrum)
+            bin = { 0.5f * logf (juce::jmax (bin.real() * bin.real() + bin.imag() * bin.imag(), 1.0e-18f)), 0.0f };
+
+        fft.perform (spectrum.data(), work.data(), true);
+
+        for (int n = 1; n < fftSize; ++n)
+            work[(size_t) n] *= n < fftSize / 2 ? 2.0f : (n == fftSize / 2 ? 1.0f : 0.0f);
+
+        fft.perform (work.data(), spectrum.data(), false);
+
+        for (auto& bin : spectrum)
+            bin = expf (bin.real()) * juce::dsp::Complex<float> { cosf (bin.imag()), sinf (bin.imag()) };
+
+        fft.perform (spectrum.data(), work.data(), true);
+
+        std::vector<double> step ((size_t) taps);
+        double sum = 0.0;
+
+        for (int n = 0; n < taps; ++n)
+            step[(size_t) n] = (sum += (double) work[(size_t) n].real());
+
+        const auto entries = length * oversampling + 1;
+        std::vector<float> residuals ((size_t) entries);
+
+        for (int n = 0; n < entries; ++n)
+            residuals[(size_t) n] = (float) (step[(size_t) n] / sum - 1.0);
+
+        // The correction ends where the step has settled: exactly zero from the last entry on.
+        residuals.back() = 0.0f;
+        return residuals;
+    }
+}
+
+const std::vector<float>& BandLimitedSteps::table()
+{
+    static const auto residuals = makeMinimumPhaseStep (residualLength, oversampling);
+    return residuals;
+}
+
+BandLimitedSteps::BandLimitedSteps()
+{
+    table();
+}
+
+void BandLimitedSteps::reset() noexcept
+{
+    for (auto& channel : corrections)
+        channel.fill (0.0f);
+
+    positions.fill (0);
+}
+
+float BandLimitedSteps::residual (float samplesSinceStep) noexcept
+{
+    const auto& residuals = table();
+    const auto position = juce::jlimit (0.0f, (float) (residuals.size() - 1), samplesSinceStep * (float) oversampling);
+    const auto index = juce::jmin ((int) position, (int) residuals.size() - 2);
+    const auto fraction = position - (float) index;
+    return residuals[(size_t) index] + fraction * (residuals[(size_t) index + 1] - residuals[(size_t) index]);
+}
+
+void BandLimitedSteps::addStep (int channel, float height, float samplesSinceStep) noexcept
+{
+    auto& ring = corrections[(size_t) channel];
+    const auto start = positions[(size_t) channel];
+
+    for (int j = 0; j < residualLength; ++j)
+        ring[(size_t) ((start + j) & (residualLength - 1))] += height * residual ((float) j + samplesSinceStep);
+}
+
+float BandLimitedSteps::next (int channel) noexcept
+{
+    auto& ring = corrections[(size_t) channel];
+    auto& position = positions[(size_t) channel];
+    const auto value = ring[(size_t) position];
+    ring[(size_t) position] = 0.0f;
+    position = (position + 1) & (residualLength - 1);
+    return value;
+}

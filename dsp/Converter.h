@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "dsp/AntiAliasFilter.h"
+#include "dsp/BandLimitedSteps.h"
+#include "dsp/CompandingCurve.h"
+#include "dsp/PendingValue.h"
+
+#include <vector>
+
+/**
+    The converter options of the crusher: a sample rate in Hz with a fractional clock,
+    anti-aliasing around the hold, µ-law or A-law quantiser steps, TPDF dither and clock
+    jitter. With every option at its default the crusher does not call it at all, so the
+    plain crusher's output stays exactly what it was.
+
+    Listens to "rate_unit", "rate_hz", "antialias", "curve", "dither" and "jitter". Changes
+    from any thread take effect at the start of the next block; "rate_hz" glides over 50 ms.
+
+    In Hz mode the hold follows the rate at any host rate: a fractional clock decides when
+    the next sample is taken, the taken value is interpolated at that instant, and each
+    step is drawn band-limited. LFO 2 lengthens every hold by its value in samples at
+    48 kHz (its amount of 200 adds 4.2 ms), the same time at every host rate.
+
+    Anti-aliasing and the band-limited steps are IIR and minimum-phase: they add no
+    latency to report. Their group delay is a fraction of the held rate's period.
+*/
+class Converter : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    Converter() = default;
+    ~Converter() override = default;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Prepares the filters and the glide for the rate and sizes the modulation store. */
+    void prepare (double newSampleRate, int maximumBlockSize);
+
+    /** Takes the changes that arrived since the last block; returns true when any option
+        is away from its default and the converter has to run. With startAtOnce, a new
+        rate in Hz is taken without a glide. */
+    bool takeChanges (bool startAtOnce = false) noexcept;
+
+    /** Keeps LFO 2's contribution (samples at 48 kHz) for the next process() in Hz mode. */
+    void storeHoldModulation (const float* samplesAt48k, int numSamples) noexcept;
+
+    /** Reduces the block in place, with the per-sample bit depth and hold length (samples
+        mode) computed by the crusher, and its held samples and hold counter, which both
+        modes share so that switching between them keeps the held value. */
+    void process (float* const* channelData, int numChannels, int numSamples,
+                  const float* bitDepth, const float* holdLength,
+                  float* heldSample, int* holdCounter) noexcept;
+
+    /** Makes dither and jitter repeatable; call before processing starts. */
+    void setRandomSeed (juce::int64 seed);
+
+    /** The stop-band edge of the anti-alias filters for a held rate: aliases and images of
+        everything below the −3 dB point land above it. */
+    static float stopbandEdgeFor (double heldRateHz) noexcept;
+
+private:
+    float quantise (float x, float bits) noexcept;
+    float jitterFactor() noexcept;
+    void processInSamples (float* const* channelData, int numChannels, int numSamples,
+                           const float* bitDepth, const float* holdLength,
+                           float* heldSample, int* holdCounter) noexcept;
+    void processInHz (float* const* channelData, int numChannels, int numSamples,
+                      const float* bitDepth, float* heldSample) noexcept;
+
+    static constexpr int maximumChannels = 2;
+
+    PendingValue<int> pendingUnit { 0 };
+    PendingValue<float> pendingRateHz { 12000.0f };
+    PendingValue<bool> pendingAntialias { false };
+    PendingValue<int> pendingCurve { 0 };
+    PendingValue<bool> pendingDither { false };
+    PendingValue<float> pendingJitter { 0.0f };
+
+    bool inHz = false, antialias = false, dither = false;
+    CompandingCurve::Shape curve = CompandingCurve::Shape::linear;
+    float jitter = 0.0f;
+    bool active = false;
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> rateHz { 12000.0f };
+    std::vector<float> holdModulation;
+    bool holdModulationStored = false;
+
+    AntiAliasFilter preFilter, postFilter;
+    BandLimitedSteps steps;
+    juce::Random random;
+
+    double sampleRate = 48000.0;
+    double samplesToGo = 0.0;
+    int currentHold = 1;
+    float previousInput[maximumChannels] {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Converter)
+};
