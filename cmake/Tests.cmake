@@ -6,6 +6,8 @@ find_package(GTest REQUIRED)
 add_library(vozarezoza_test_support STATIC tests/support/TestMain.cpp tests/support/TestSignals.cpp tests/support/Spectrum.cpp)
 target_link_libraries(vozarezoza_test_support PUBLIC vozarezoza_core GTest::gtest)
 target_include_directories(vozarezoza_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+# Fixtures kept in the source tree (states saved by earlier versions, say).
+target_compile_definitions(vozarezoza_test_support PUBLIC VOZ_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
 
 function(voz_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LABELS" ${ARGN})

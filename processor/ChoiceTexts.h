@@ -21,5 +21,6 @@ namespace ChoiceTexts
     inline const juce::StringArray filterPositions { "pre", "post" };
 
     inline const juce::StringArray rateUnits { "samples", "Hz" };
-    inline const juce::StringArray curves { "linear", juce::CharPointer_UTF8 ("\xc2\xb5-law"), "A-law" };
+    inline const juce::StringArray curves { juce::String ("linear"), juce::String (juce::CharPointer_UTF8 ("\xc2\xb5-law")),
+                                            juce::String ("A-law") };
 }

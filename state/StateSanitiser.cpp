@@ -73,6 +73,21 @@ void StateSanitiser::sanitiseIncoming (juce::XmlElement& state, juce::AudioProce
         const auto value = written ? limitToParameter (*parameter, *written) : currentOrDefault (parameters, *parameter);
         element->setAttribute (valueAttribute, NumberText::format (value));
     }
+
+    // A state written before a parameter existed (its version hint is above the first
+    // release's) was made without it, so it means its default: the converter off, say, not
+    // left as the instance had it. Missing parameters of the first release keep their value.
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr || ranged->getVersionHint() <= 1 || seen.count (ranged->paramID) > 0)
+            continue;
+
+        auto* element = state.createNewChildElement (paramTag.toString());
+        element->setAttribute (idAttribute, ranged->paramID);
+        element->setAttribute (valueAttribute, NumberText::format (defaultOf (*ranged)));
+    }
 }
 
 void StateSanitiser::sanitiseOutgoing (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)

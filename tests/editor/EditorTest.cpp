@@ -87,12 +87,20 @@ TEST (Editor, ChildrenInCreationOrderWithNamesKindsAndBounds)
         { "lfo Toggle3", 'T', 538, 585, 60, 22 }, { "sync List3", 'C', 620, 585, 75, 20 },
         { "LOAD button", 'B', 610, 120, 50, 25 }, { "save button", 'B', 670, 120, 50, 25 },
         { "undo button", 'B', 610, 165, 50, 25 }, { "redo button", 'B', 670, 165, 50, 25 },
-        { "new label", 'L', 15, 625, 720, 20 }, { "Preset Selector", 'P', 410, 22, 142, 48 },
+        { "new label", 'L', 15, 625, 720, 20 },
+        // The converter strip, below the 750 x 650 layout above.
+        { "Converter Group", 'G', 15, 652, 720, 110 }, { "Rate Unit Label", 'L', 30, 675, 100, 18 },
+        { "Rate Unit List", 'C', 30, 697, 100, 20 }, { "Rate Hz", 'S', 150, 665, 75, 78 },
+        { "Rate Hz Label", 'L', 138, 740, 100, 18 }, { "Antialias Toggle", 'T', 250, 695, 95, 22 },
+        { "Curve Label", 'L', 360, 675, 100, 18 }, { "Curve List", 'C', 360, 697, 100, 20 },
+        { "Dither Toggle", 'T', 485, 695, 80, 22 }, { "Jitter", 'S', 600, 665, 75, 78 },
+        { "Jitter Label", 'L', 588, 740, 100, 18 },
+        { "Preset Selector", 'P', 410, 22, 142, 48 },
     };
 
     EditorFixture f;
     EXPECT_EQ (f.editor->getWidth(), 750);
-    EXPECT_EQ (f.editor->getHeight(), 650);
+    EXPECT_EQ (f.editor->getHeight(), 770);
     EXPECT_FALSE (f.editor->isResizable());
 
     const auto& children = f.editor->getChildren();
@@ -128,6 +136,8 @@ TEST (Editor, EveryAttachmentMovesItsParameter)
         { "sync rate", "lfo Toggle2", 1.0f }, { "sync rate speed", "sync List2", 0.0f },
         { "rate1", "lfoQFreq", 6.0f }, { "amount1", "lfoQAmt", 12.0f }, { "waveform1", "wf3 List", 1.0f },
         { "sync bit", "lfo Toggle3", 1.0f }, { "sync bit speed", "sync List3", 8.0f },
+        { "rate_unit", "Rate Unit List", 1.0f }, { "rate_hz", "Rate Hz", 26000.0f }, { "antialias", "Antialias Toggle", 1.0f },
+        { "curve", "Curve List", 2.0f }, { "dither", "Dither Toggle", 1.0f }, { "jitter", "Jitter", 35.5f },
     };
 
     EditorFixture f;
@@ -219,6 +229,19 @@ TEST (Editor, DependentStatesFollowTheSwitches)
     f.snapshot();
     checkFilter (false, "after parameter changes");
     checkSync2 (false, "after parameter changes");
+
+    // The hold comes from RATE in samples, from Rate Hz in Hz.
+    auto& rateHz = f.child<juce::Slider> ("Rate Hz");
+    auto& rate = f.child<juce::Slider> ("Rate Slider");
+
+    for (const auto inHz : { true, false })
+    {
+        f.fixture.set ("rate_unit", inHz ? 1.0f : 0.0f);
+        f.snapshot();
+        EXPECT_EQ (rateHz.isEnabled(), inHz);
+        EXPECT_EQ (rate.isEnabled(), ! inHz);
+        EXPECT_EQ (pointerOf (rateHz), juce::Colour (inHz ? 0xfff7971e : 0xff1a1a1a));
+    }
 }
 
 TEST (Editor, SnapshotShowsTitlesPointersAndThumbs)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -255,4 +256,45 @@ TEST (Converter, DitherAndJitterFollowTheSeed)
         EXPECT_TRUE (test::bitIdentical (first, render (input, rate, patch, 11)));
         EXPECT_FALSE (test::bitIdentical (first, render (input, rate, patch, 12)));
     }
+}
+
+TEST (Converter, AStateSavedBeforeTheConverterExistedLoadsWithItOffAndPlaysAsBefore)
+{
+    // A state blob as version 1.0.0 wrote it, the 25 original parameters and nothing else,
+    // kept in the fuzzer's seed corpus behind the two bytes of its length.
+    juce::MemoryBlock corpusEntry;
+    ASSERT_TRUE (juce::File (VOZ_TEST_SOURCE_DIR "/fuzz/corpus/valid-patch").loadFileAsData (corpusEntry));
+    const auto* bytes = static_cast<const juce::uint8*> (corpusEntry.getData());
+    const juce::MemoryBlock oldState (bytes + 2, (size_t) (bytes[0] | (bytes[1] << 8)));
+    const std::string text (static_cast<const char*> (oldState.getData()), oldState.getSize());
+    ASSERT_NE (text.find ("<PARAM id=\"bits\" value=\"3.5\"/>"), std::string::npos);
+    ASSERT_EQ (text.find ("rate_unit"), std::string::npos);
+
+    constexpr double rate = 48000.0;
+    const auto input = sine (440.0, rate, 0.5f, 0.5);
+
+    const auto playAfterLoading = [&] (const Patch& before)
+    {
+        test::ProcessorFixture fixture (rate, 512);
+
+        for (const auto& [id, value] : before)
+            fixture.set (id.toRawUTF8(), value);
+
+        fixture.processor->setStateInformation (oldState.getData(), (int) oldState.getSize());
+        EXPECT_EQ (fixture.get ("bits"), 3.5f);
+
+        for (const auto* id : { "rate_unit", "antialias", "curve", "dither", "jitter" })
+            EXPECT_EQ (fixture.get (id), 0.0f) << id;
+
+        EXPECT_NEAR (fixture.get ("rate_hz"), 12000.0f, 0.01f);
+        fixture.prepare();
+        auto output = input;
+        fixture.process (output);
+        return output;
+    };
+
+    const auto fresh = playAfterLoading ({});
+    const auto afterConverter = playAfterLoading ({ { "rate_unit", 1.0f }, { "rate_hz", 3000.0f }, { "antialias", 1.0f },
+                                                    { "curve", 2.0f }, { "dither", 1.0f }, { "jitter", 80.0f } });
+    EXPECT_TRUE (test::bitIdentical (fresh, afterConverter));
 }

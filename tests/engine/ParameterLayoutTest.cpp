@@ -25,6 +25,9 @@ TEST (ParameterLayout, IdentifiersAndNamesInHostOrder)
         { "waveform3", "Waveform FILTER" }, { "sync bit", "sync bit active" }, { "sync rate", "sync rate active" },
         { "sync filter", "sync filterFreq active" }, { "sync bit speed", "time signature bit" },
         { "sync rate speed", "time signature rate" }, { "sync filterFreq speed", "time signature filterFreq" },
+        // The converter's, after all the others: the 25 above keep their places.
+        { "rate_unit", "Rate unit" }, { "rate_hz", "Rate Hz" }, { "antialias", "Anti-alias" }, { "curve", "Curve" },
+        { "dither", "Dither" }, { "jitter", "Jitter" },
     };
 
     test::ProcessorFixture fixture;
@@ -74,6 +77,28 @@ TEST (ParameterLayout, DefaultsAndRanges)
     const auto* waveform = dynamic_cast<juce::AudioParameterChoice*> (&parameter (fixture, "waveform2"));
     ASSERT_NE (waveform, nullptr);
     EXPECT_EQ (waveform->choices.joinIntoString (","), "Sine,Triangular,Saw up,Saw down,S&H");
+
+    // The converter starts off: samples, linear, no anti-alias, dither or jitter.
+    for (const auto* id : { "rate_unit", "antialias", "curve", "dither", "jitter" })
+        EXPECT_FLOAT_EQ (fixture.get (id), 0.0f) << id;
+
+    EXPECT_FLOAT_EQ (fixture.get ("rate_hz"), 12000.0f);
+    const auto& rateHz = parameter (fixture, "rate_hz");
+
+    // Logarithmic: the middle of the travel is the geometric mean of the ends, and equal
+    // ratios take equal travel.
+    EXPECT_NEAR (rateHz.convertFrom0to1 (0.5f), std::sqrt (50.0f * 48000.0f), 0.5f);
+    EXPECT_NEAR (rateHz.convertTo0to1 (200.0f) - rateHz.convertTo0to1 (100.0f),
+                 rateHz.convertTo0to1 (20000.0f) - rateHz.convertTo0to1 (10000.0f), 1.0e-5f);
+    EXPECT_EQ (rateHz.getText (rateHz.convertTo0to1 (11025.0f), 20), "11025");
+
+    const auto* curve = dynamic_cast<juce::AudioParameterChoice*> (&parameter (fixture, "curve"));
+    ASSERT_NE (curve, nullptr);
+    EXPECT_EQ (curve->choices.joinIntoString (","), juce::String (juce::CharPointer_UTF8 ("linear,\xc2\xb5-law,A-law")));
+
+    const auto* unit = dynamic_cast<juce::AudioParameterChoice*> (&parameter (fixture, "rate_unit"));
+    ASSERT_NE (unit, nullptr);
+    EXPECT_EQ (unit->choices.joinIntoString (","), "samples,Hz");
 }
 
 TEST (ParameterLayout, BusLayoutsAreMonoOrStereoOnly)

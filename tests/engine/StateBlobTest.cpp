@@ -49,7 +49,7 @@ TEST (StateBlob, HasMagicLengthAndTerminator)
     EXPECT_TRUE (text.contains ("id=\"sync filterFreq speed\""));
 }
 
-TEST (StateBlob, RoundTripRestoresAll25ValuesAndClearsUndo)
+TEST (StateBlob, RoundTripRestoresEveryValueAndClearsUndo)
 {
     test::ProcessorFixture source;
 
@@ -58,7 +58,7 @@ TEST (StateBlob, RoundTripRestoresAll25ValuesAndClearsUndo)
         parameter->setValueNotifyingHost (0.37f);
 
     const auto expected = test::parameterValues (*source.processor);
-    ASSERT_EQ (expected.size(), 25u);
+    ASSERT_EQ ((int) expected.size(), test::numParameters());
     const auto blob = test::stateOf (*source.processor);
 
     test::ProcessorFixture target;

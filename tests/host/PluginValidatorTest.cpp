@@ -666,7 +666,9 @@ TEST_P (Validator, EveryFactoryProgramPlaysLikeItsPresetFileInTheRenderer)
         ++compared;
     }
 
-    EXPECT_GE (compared, numPrograms - 3) << format().name;
+    // Random Hold 1/4, S&H Hold and Shredder draw from the sample-and-hold LFO; Vintage 26 kHz
+    // 12-bit, Dithered 8-bit and Loose Clock 11 kHz from the converter's dither or jitter.
+    EXPECT_GE (compared, numPrograms - 6) << format().name;
 }
 
 TEST_P (Validator, SurvivesReleaseAndPrepareCycles)

@@ -1,7 +1,8 @@
 #pragma once
 
-// Presets whose sound no two instances need share: a sample-and-hold LFO draws new random
-// values in every instance. (Two instances may still agree by chance, where the draws land
+// Presets whose sound no two instances need share: a sample-and-hold LFO, the converter's
+// dither and its jitter draw new random values in every instance (unless seeded alike, as
+// the renderer's --seed does). (Two instances may still agree by chance, where the draws land
 // on the same clamped value, so comparing two renders cannot tell.)
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,7 +12,7 @@
 namespace test
 {
     /** Whether the preset file (as vozarezoza-render --save-preset writes it) moves anything
-        with a sample-and-hold LFO. */
+        with a sample-and-hold LFO, or dithers, or jitters. */
     inline bool drawsRandomValues (const juce::File& presetFile)
     {
         juce::MemoryBlock data;
@@ -39,6 +40,6 @@ namespace test
             if (valueOf ("waveform" + juce::String (lfo)) == sampleAndHold && valueOf ("amount" + juce::String (lfo)) != 0.0)
                 return true;
 
-        return false;
+        return valueOf ("dither") != 0.0 || valueOf ("jitter") != 0.0;
     }
 }
