@@ -113,6 +113,13 @@ namespace
     const juce::StringArray extreme { "--set", "bits=1", "--set", "quality=40", "--set", "frequency=20000",
                                       "--set", "filter_active=1", "--set", "amount3=20000", "--set", "amount1=24",
                                       "--set", "amount2=200", "--set", "Rate=200", "--set", "Gain In=24" };
+    // The converter section, with its random draws seeded: every option on, in Hz with LFO 2
+    // moving the rate, and in samples.
+    const juce::StringArray converterHz { "--seed", "5", "--set", "rate_unit=1", "--set", "rate_hz=9000", "--set", "antialias=1",
+                                          "--set", "curve=1", "--set", "dither=1", "--set", "jitter=20", "--set", "bits=8",
+                                          "--set", "amount2=40", "--set", "rate2=2", "--set", "drywet=0.8" };
+    const juce::StringArray converterSamples { "--seed", "6", "--set", "Rate=3", "--set", "antialias=1", "--set", "curve=2",
+                                               "--set", "jitter=40", "--set", "bits=6", "--set", "drywet=0.7" };
 
     const Render renders[] {
         { "default", 48000.0, 2, 512, defaultPatch, "5746139445c6120d" },
@@ -155,6 +162,13 @@ namespace
         { "crushed", 48000.0, 1, 512, crushed, "e24cb150e61e97bf" },
         { "full", 48000.0, 1, 512, full, "c1821c4f03a03b9b" },
         { "automation", 44100.0, 1, 128, automation, "fe6b6e6f72e34bfb" },
+
+        { "converter in Hz", 48000.0, 2, 512, converterHz, "ae4655396b96f8db" },
+        { "converter in Hz", 48000.0, 2, 7, converterHz, "ae4655396b96f8db" },
+        { "converter in Hz", 44100.0, 2, 333, converterHz, "550096639155139d" },
+        { "converter in Hz", 96000.0, 1, 512, converterHz, "efb2e043fb68698e" },
+        { "converter in samples", 48000.0, 2, 512, converterSamples, "7d3444676947be34" },
+        { "converter in samples", 48000.0, 2, 1, converterSamples, "7d3444676947be34" },
     };
 }
 

@@ -45,13 +45,24 @@ TEST (Allocation, ProcessBlockNeverAllocates)
 
     for (const auto& [id, value] : { std::pair { "bits", 4.0f }, { "Rate", 5.0f }, { "filter_active", 1.0f },
                                      { "pre / post", 1.0f }, { "amount1", 6.0f }, { "amount2", 30.0f },
-                                     { "amount3", 3000.0f }, { "waveform2", 4.0f }, { "sync bit", 1.0f } })
+                                     { "amount3", 3000.0f }, { "waveform2", 4.0f }, { "sync bit", 1.0f },
+                                     { "rate_unit", 1.0f }, { "rate_hz", 9000.0f }, { "antialias", 1.0f },
+                                     { "curve", 1.0f }, { "dither", 1.0f }, { "jitter", 30.0f } })
         fixture.set (id, value);
 
     for (int i = 0; i < 20; ++i)
     {
         auto next = test::makeSine (440.0, fixture.sampleRate, fixture.blockSize);
         EXPECT_EQ (allocationsDuring (fixture, next), 0) << "block " << i << " after changes";
+    }
+
+    // The converter with its hold counted in samples, then in Hz again with anti-aliasing.
+    for (const auto unit : { 0.0f, 1.0f })
+    {
+        fixture.set ("rate_unit", unit);
+        fixture.set ("antialias", unit);
+        auto next = test::makeSine (440.0, fixture.sampleRate, fixture.blockSize);
+        EXPECT_EQ (allocationsDuring (fixture, next), 0) << "after switching the rate unit to " << unit;
     }
 
     auto longer = test::makeSine (440.0, fixture.sampleRate, 3 * fixture.blockSize + 17);
