@@ -351,6 +351,17 @@ void PluginEditor::paint (juce::Graphics& g)
     if (backgroundImage.isValid() && g.clipRegionIntersects ({ 0, 0, layoutWidth, layoutHeight }))
         g.drawImage (backgroundImage, 0, 0, layoutWidth, layoutHeight, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
 
+    // The strip below carries on the picture's diagonal gradient where its bottom row ends,
+    // from its left-hand grey to its right-hand one.
+    const juce::Rectangle<int> strip { 0, layoutHeight, layoutWidth, converterStripHeight };
+
+    if (g.clipRegionIntersects (strip))
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff282828), 0.0f, (float) layoutHeight,
+                                                 juce::Colour (0xff1a1a1a), (float) layoutWidth, (float) getHeight(), false));
+        g.fillRect (strip);
+    }
+
     updateDependentStates();
 }
 

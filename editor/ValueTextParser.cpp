@@ -31,8 +31,8 @@ std::optional<double> ValueTextParser::parse (const juce::String& text, bool dec
         rest = rest.substring (1).trim();
     }
 
-    // What is left may only be a unit, in letters.
-    if (rest.isNotEmpty() && ! rest.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+    // What is left may only be a unit, in letters, or a per cent sign.
+    if (rest.isNotEmpty() && rest != "%" && ! rest.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
         return {};
 
     return value;

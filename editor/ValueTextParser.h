@@ -6,7 +6,7 @@
 
 /**
     Reads a value typed into a control's text box: a decimal number, optionally followed by
-    a "k" for thousands and a unit ("8 bit", "-6 dB", "1.2k", "440 Hz", "20 samples").
+    a "k" for thousands and a unit ("8 bit", "-6 dB", "1.2k", "440 Hz", "20 samples", "35 %").
     Anything else is not a value. A decimal point is read in every locale, a decimal comma
     where the user's locale writes one.
 */

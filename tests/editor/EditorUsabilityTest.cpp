@@ -268,7 +268,12 @@ TEST_F (EditorUse, TypedValuesAndPresetFilesInACommaLocale)
         { "Gain IN", "Gain In", "-7.5 dB", -7.5f },
         { "Filter Frequency", "frequency", "1,5k", 1500.0f },
         { "Filter Frequency", "frequency", "2.25 kHz", 2250.0f },
+        { "Rate Hz", "rate_hz", "22,05 kHz", 22050.0f },
+        { "Jitter", "jitter", "12,5 %", 12.5f },
     };
+
+    // Rate Hz takes typing in Hz mode, where it is enabled.
+    fixture.set ("rate_unit", 1.0f);
 
     for (const auto& c : cases)
     {
