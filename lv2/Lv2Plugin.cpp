@@ -254,6 +254,10 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
     if (! blob.fromBase64Encoding (juce::String::fromUTF8 (static_cast<const char*> (data), (int) strnlen (static_cast<const char*> (data), size))))
         return LV2_STATE_ERR_UNKNOWN;
 
+    // As for a save: the tree must know the ports' latest values first, or it takes a
+    // restored value equal to the one it last heard of for no change, and the port's newer
+    // value stays.
+    processor->sendPendingParameterNotifications();
     processor->setStateInformation (blob.getData(), (int) blob.getSize());
 
     // The restored values hold until the host writes a port again: what the ports hold now

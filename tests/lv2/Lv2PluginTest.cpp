@@ -6,6 +6,7 @@
 #include "lv2/Lv2Plugin.h"
 #include "lv2/Lv2PortLayout.h"
 #include "support/CommaLocale.h"
+#include "support/StartPatches.h"
 #include "support/TestSignals.h"
 
 #include <lv2/atom/atom.h>
@@ -524,4 +525,87 @@ TEST (Lv2Plugin, RunsOnItsAudioThreadWhileTheHostAndEditorWorkElsewhere)
     running = false;
     audio.join();
     EXPECT_EQ (badSamples.load(), 0);
+}
+
+TEST (Lv2Plugin, AStateFromBeforeTheConverterPlaysAsItDidWhateverTheNewPortsHeld)
+{
+    // A state as 1.0.0 stored it: its blob (25 parameters) under the same key.
+    juce::MemoryBlock corpusEntry;
+    ASSERT_TRUE (juce::File (VOZ_TEST_SOURCE_DIR "/fuzz/corpus/valid-patch").loadFileAsData (corpusEntry));
+    const auto* bytes = static_cast<const juce::uint8*> (corpusEntry.getData());
+    juce::MemoryBlock oldBlob (bytes + 2, (size_t) (bytes[0] | (bytes[1] << 8)));
+
+    // Its LFO on the hold is a sample-and-hold, whose draws differ between instances: made a
+    // triangle, in place (the same length, so the blob's header stays right).
+    std::string xml (static_cast<const char*> (oldBlob.getData()), oldBlob.getSize());
+    const std::string sampleAndHold = "<PARAM id=\"waveform2\" value=\"4.0\"/>";
+    const auto at = xml.find (sampleAndHold);
+    ASSERT_NE (at, std::string::npos);
+    xml.replace (at, sampleAndHold.size(), "<PARAM id=\"waveform2\" value=\"1.0\"/>");
+    oldBlob.replaceAll (xml.data(), xml.size());
+    const auto text = oldBlob.toBase64Encoding();
+
+    UridMap urid;
+    const LV2_Feature* features[] { &urid.feature, nullptr };
+    const auto* stateInterface = static_cast<const LV2_State_Interface*> (lv2_descriptor (0)->extension_data (LV2_STATE__interface));
+    ASSERT_NE (stateInterface, nullptr);
+
+    struct Store
+    {
+        LV2_URID key, type;
+        std::string text;
+    } store { urid (Lv2Plugin::stateKey().toRawUTF8()), urid (LV2_ATOM__String), text.toStdString() };
+
+    const auto retrieveFunction = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
+        auto& s = *static_cast<Store*> (handle);
+        if (key != s.key)
+            return nullptr;
+        *size = s.text.size();
+        *type = s.type;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return s.text.data();
+    };
+
+    // A host that loads an old session gives the new ports their defaults; one that restores
+    // the state into a running instance leaves whatever they held.
+    const auto restoreAndPlay = [&] (bool converterPortsOn)
+    {
+        Instance instance (features);
+
+        if (converterPortsOn)
+            for (const auto& [id, value] : { std::pair { "rate_unit", 1.0f }, { "antialias", 1.0f }, { "curve", 2.0f },
+                                             { "dither", 1.0f }, { "jitter", 50.0f } })
+                instance.control (id) = value;
+
+        instance.activate();
+        instance.process (testSignal (512), 512);
+        EXPECT_EQ (stateInterface->restore (instance.handle, retrieveFunction, &store, 0, features), LV2_STATE_SUCCESS);
+
+        juce::AudioBuffer<float> output (2, 512 * 8);
+
+        for (int block = 0; block < 8; ++block)
+        {
+            const auto out = instance.process (testSignal (512), 512);
+
+            for (int c = 0; c < 2; ++c)
+                output.copyFrom (c, block * 512, out, c, 0, 512);
+        }
+
+        EXPECT_FLOAT_EQ (instance.value ("bits"), 3.5f);
+
+        for (const auto* id : { "rate_unit", "antialias", "curve", "dither", "jitter" })
+            EXPECT_EQ (instance.value (id), 0.0f) << id << (converterPortsOn ? ", ports on" : ", ports at their defaults");
+
+        return output;
+    };
+
+    // The instance that played through the converter holds its last held value until the
+    // next sample is taken (at most 41 samples with this state's LFO on the hold); from the
+    // second block on, both play the same samples. (Its settings still glide there from
+    // the same values in both.)
+    const auto fresh = restoreAndPlay (false);
+    const auto afterConverter = restoreAndPlay (true);
+    const juce::AudioBuffer<float> freshLater (const_cast<float* const*> (fresh.getArrayOfReadPointers()), 2, 512, 7 * 512);
+    const juce::AudioBuffer<float> afterConverterLater (const_cast<float* const*> (afterConverter.getArrayOfReadPointers()), 2, 512, 7 * 512);
+    EXPECT_TRUE (test::bitIdentical (freshLater, afterConverterLater)) << test::describeDifference (afterConverterLater, freshLater);
 }
