@@ -32,6 +32,10 @@ public:
     /** Filters one sample of channel 0 or 1. */
     float processSample (int channel, float input) noexcept;
 
+    /** Filters a run of samples of one or two channels in place, with the coefficients as
+        they are: the same results as processSample() sample by sample, in fewer steps. */
+    void processBlock (float* const* channels, int numChannels, int numSamples) noexcept;
+
     /** The ratio of the stop-band edge to the −3 dB frequency. */
     static double edgeToCutoffRatio() noexcept;
 

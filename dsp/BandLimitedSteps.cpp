@@ -76,8 +76,8 @@ const std::vector<float>& BandLimitedSteps::table()
 }
 
 BandLimitedSteps::BandLimitedSteps()
+    : residuals (table().data())
 {
-    table();
 }
 
 void BandLimitedSteps::reset() noexcept
@@ -97,21 +97,32 @@ float BandLimitedSteps::residual (float samplesSinceStep) noexcept
     return residuals[(size_t) index] + fraction * (residuals[(size_t) index + 1] - residuals[(size_t) index]);
 }
 
-void BandLimitedSteps::addStep (int channel, float height, float samplesSinceStep) noexcept
+void BandLimitedSteps::addSteps (const float* heights, int numChannels, float samplesSinceStep) noexcept
 {
-    auto& ring = corrections[(size_t) channel];
-    const auto start = positions[(size_t) channel];
+    // The correction's values are the same for every channel, worked out once, each between
+    // the same two neighbouring entries of every sample's stretch of the table.
+    const auto position = samplesSinceStep * (float) oversampling;
+    const auto offset = juce::jlimit (0, oversampling - 1, (int) position);
+    const auto fraction = position - (float) offset;
+    float values[residualLength];
 
     for (int j = 0; j < residualLength; ++j)
-        ring[(size_t) ((start + j) & (residualLength - 1))] += height * residual ((float) j + samplesSinceStep);
+    {
+        const auto* entry = residuals + j * oversampling + offset;
+        values[j] = entry[0] + fraction * (entry[1] - entry[0]);
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* ring = corrections[(size_t) c].data();
+        const auto start = positions[(size_t) c];
+        const auto height = heights[c];
+
+        for (int j = 0; j < residualLength - start; ++j)
+            ring[start + j] += height * values[j];
+
+        for (int j = residualLength - start; j < residualLength; ++j)
+            ring[start + j - residualLength] += height * values[j];
+    }
 }
 
-float BandLimitedSteps::next (int channel) noexcept
-{
-    auto& ring = corrections[(size_t) channel];
-    auto& position = positions[(size_t) channel];
-    const auto value = ring[(size_t) position];
-    ring[(size_t) position] = 0.0f;
-    position = (position + 1) & (residualLength - 1);
-    return value;
-}

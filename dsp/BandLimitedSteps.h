@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 /**
@@ -24,12 +25,20 @@ public:
     /** Forgets every correction still to come. */
     void reset() noexcept;
 
-    /** Adds a step of the given height, which happened the given fraction of a sample
-        (0 … 1) before the current sample. */
-    void addStep (int channel, float height, float samplesSinceStep) noexcept;
+    /** Adds a step of the given height to each channel, all of which happened the given
+        fraction of a sample (0 … 1) before the current sample. */
+    void addSteps (const float* heights, int numChannels, float samplesSinceStep) noexcept;
 
     /** Returns the correction for the current sample of the channel and moves on by one. */
-    float next (int channel) noexcept;
+    float next (int channel) noexcept
+    {
+        auto& ring = corrections[(std::size_t) channel];
+        auto& position = positions[(std::size_t) channel];
+        const auto value = ring[(std::size_t) position];
+        ring[(std::size_t) position] = 0.0f;
+        position = (position + 1) & (residualLength - 1);
+        return value;
+    }
 
     /** The correction t samples after a unit step: the band-limited step minus 1. */
     static float residual (float samplesSinceStep) noexcept;
@@ -38,6 +47,7 @@ private:
     static constexpr int oversampling = 64;
     static const std::vector<float>& table();
 
+    const float* residuals = nullptr;
     std::array<std::array<float, residualLength>, 2> corrections {};
     std::array<int, 2> positions {};
 };

@@ -1,5 +1,6 @@
 #include "dsp/Converter.h"
 
+#include "dsp/ModulatedValue.h"
 #include "processor/ParameterIDs.h"
 
 #include <cmath>
@@ -27,6 +28,8 @@ void Converter::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     holdModulation.assign ((size_t) juce::jmax (1, maximumBlockSize), 0.0f);
+    periods.assign ((size_t) juce::jmax (1, maximumBlockSize), 1.0);
+    edges.assign ((size_t) juce::jmax (1, maximumBlockSize), 0.0f);
     preFilter.prepare (sampleRate);
     postFilter.prepare (sampleRate);
     steps.reset();
@@ -99,7 +102,7 @@ void Converter::setRandomSeed (juce::int64 seed)
 
 float Converter::stopbandEdgeFor (double heldRateHz) noexcept
 {
-    const auto ratio = AntiAliasFilter::edgeToCutoffRatio();
+    static const auto ratio = AntiAliasFilter::edgeToCutoffRatio();
     return (float) (heldRateHz * ratio / (1.0 + ratio));
 }
 
@@ -110,8 +113,14 @@ float Converter::jitterFactor() noexcept
 
 float Converter::quantise (float x, float bits) noexcept
 {
-    const auto stepsPerUnit = exp2f (bits);
-    const auto stepSize = 1.0f / stepsPerUnit;
+    // The power of two only where the depth moved.
+    if (bits != quantiserBits)
+    {
+        quantiserBits = bits;
+        stepsPerUnit = exp2f (bits);
+        stepSize = 1.0f / stepsPerUnit;
+    }
+
     auto value = CompandingCurve::compress (curve, x);
 
     // Triangular dither of one step, peak to peak two: the error no longer follows the signal.
@@ -121,42 +130,118 @@ float Converter::quantise (float x, float bits) noexcept
     return CompandingCurve::expand (curve, stepSize * std::round (value * stepsPerUnit));
 }
 
+bool Converter::findPeriods (const float* holdLength, int numSamples) noexcept
+{
+    // The hold's period of every sample (in Hz mode from the gliding rate and LFO 2), and
+    // the anti-alias edge it asks for. Returns true when the edge is one for the whole block.
+    const auto modulationScale = sampleRate / 48000.0;
+    float lastRate = -1.0f, lastModulation = 0.0f, lastHold = -1.0f;
+
+    // A settled rate and no LFO movement: one period for the whole block.
+    if (inHz && ! rateHz.isSmoothing()
+        && (! holdModulationStored || ModulatedValue::isConstant (holdModulation.data(), numSamples)))
+    {
+        const auto modulation = holdModulationStored ? (double) holdModulation[0] : 0.0;
+        const auto period = juce::jmax (1.0, sampleRate / (double) rateHz.getTargetValue() + modulation * modulationScale);
+        std::fill (periods.begin(), periods.begin() + numSamples, period);
+        std::fill (edges.begin(), edges.begin() + numSamples, stopbandEdgeFor (sampleRate / period));
+        return true;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // The divisions only where the inputs moved: most blocks have one period throughout.
+        if (inHz)
+        {
+            const auto rate = rateHz.getNextValue();
+            const auto modulation = holdModulationStored ? holdModulation[(size_t) i] : 0.0f;
+
+            if (i > 0 && rate == lastRate && modulation == lastModulation)
+            {
+                periods[(size_t) i] = periods[(size_t) i - 1];
+                edges[(size_t) i] = edges[(size_t) i - 1];
+                continue;
+            }
+
+            lastRate = rate;
+            lastModulation = modulation;
+            // At most one sample is taken per host sample: above the host rate there is nothing to hold.
+            periods[(size_t) i] = juce::jmax (1.0, sampleRate / (double) rate + (double) modulation * modulationScale);
+        }
+        else
+        {
+            if (i > 0 && holdLength[i] == lastHold)
+            {
+                periods[(size_t) i] = periods[(size_t) i - 1];
+                edges[(size_t) i] = edges[(size_t) i - 1];
+                continue;
+            }
+
+            lastHold = holdLength[i];
+            periods[(size_t) i] = (double) juce::jmax (1, (int) holdLength[i]);
+        }
+
+        edges[(size_t) i] = stopbandEdgeFor (sampleRate / periods[(size_t) i]);
+    }
+
+    for (int i = 1; i < numSamples; ++i)
+        if (edges[(size_t) i] != edges[0])
+            return false;
+
+    return true;
+}
+
+void Converter::setFilterEdges (int sample) noexcept
+{
+    preFilter.setStopbandEdge (edges[(size_t) sample]);
+    postFilter.setStopbandEdge (edges[(size_t) sample]);
+}
+
 void Converter::process (float* const* channelData, int numChannels, int numSamples,
                          const float* bitDepth, const float* holdLength,
                          float* heldSample, int* holdCounter) noexcept
 {
-    if (inHz)
-        processInHz (channelData, numChannels, numSamples, bitDepth, heldSample);
-    else
-        processInSamples (channelData, numChannels, numSamples, bitDepth, holdLength, heldSample, holdCounter);
+    numSamples = juce::jmin (numSamples, (int) periods.size());
+    const auto oneEdge = findPeriods (holdLength, numSamples);
 
     // The rate in Hz glides on while the hold is counted in samples, so that switching
     // over finds it where it would be.
     if (! inHz)
         rateHz.skip (numSamples);
+
+    // With one edge for the block, each filter runs over the whole block in one pass: the
+    // same steps as filtering sample by sample around the hold, in another order.
+    const auto filterEachSample = antialias && ! (useFastPaths && oneEdge);
+
+    if (antialias && ! filterEachSample)
+    {
+        setFilterEdges (0);
+
+        preFilter.processBlock (channelData, numChannels, numSamples);
+    }
+
+    if (inHz)
+        holdInHz (channelData, numChannels, numSamples, filterEachSample, bitDepth, heldSample);
+    else
+        holdInSamples (channelData, numChannels, numSamples, filterEachSample, bitDepth, holdLength, heldSample, holdCounter);
+
+    if (antialias && ! filterEachSample)
+        postFilter.processBlock (channelData, numChannels, numSamples);
 }
 
-void Converter::processInSamples (float* const* channelData, int numChannels, int numSamples,
-                                  const float* bitDepth, const float* holdLength,
-                                  float* heldSample, int* holdCounter) noexcept
+void Converter::holdInSamples (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
+                               const float* bitDepth, const float* holdLength, float* heldSample, int* holdCounter) noexcept
 {
     // The plain crusher's hold, counter for counter, with one clock for both channels; with
     // jitter, each hold's length is drawn when it starts.
     auto counter = holdCounter[0];
-    auto previousHold = -1;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto hold = (int) holdLength[i];
 
-        if (antialias && hold != previousHold)
-        {
-            const auto edge = stopbandEdgeFor (sampleRate / juce::jmax (1, hold));
-            preFilter.setStopbandEdge (edge);
-            postFilter.setStopbandEdge (edge);
-        }
-
-        previousHold = hold;
+        if (filterEachSample)
+            setFilterEdges (i);
 
         if (jitter <= 0.0f)
             currentHold = hold;
@@ -179,12 +264,12 @@ void Converter::processInSamples (float* const* channelData, int numChannels, in
         for (int c = 0; c < numChannels; ++c)
         {
             auto& sample = channelData[c][i];
-            const auto input = antialias ? preFilter.processSample (c, sample) : sample;
+            const auto input = filterEachSample ? preFilter.processSample (c, sample) : sample;
 
             if (take)
                 heldSample[c] = quantise (input, bitDepth[i]);
 
-            sample = antialias ? postFilter.processSample (c, heldSample[c]) : heldSample[c];
+            sample = filterEachSample ? postFilter.processSample (c, heldSample[c]) : heldSample[c];
         }
     }
 
@@ -192,26 +277,19 @@ void Converter::processInSamples (float* const* channelData, int numChannels, in
         holdCounter[c] = counter;
 }
 
-void Converter::processInHz (float* const* channelData, int numChannels, int numSamples,
-                             const float* bitDepth, float* heldSample) noexcept
+void Converter::holdInHz (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
+                          const float* bitDepth, float* heldSample) noexcept
 {
-    const auto modulationScale = sampleRate / 48000.0;
-    auto previousPeriod = -1.0;
+    // Locals, so that writing the samples cannot make the compiler reload them.
+    float* channels[maximumChannels] { channelData[0], numChannels > 1 ? channelData[1] : nullptr };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto modulation = holdModulationStored ? (double) holdModulation[(size_t) i] : 0.0;
-        // At most one sample is taken per host sample: above the host rate there is nothing to hold.
-        const auto period = juce::jmax (1.0, sampleRate / (double) rateHz.getNextValue() + modulation * modulationScale);
+        const auto period = periods[(size_t) i];
 
-        if (antialias && period != previousPeriod)
-        {
-            const auto edge = stopbandEdgeFor (sampleRate / period);
-            preFilter.setStopbandEdge (edge);
-            postFilter.setStopbandEdge (edge);
-        }
+        if (filterEachSample)
+            setFilterEdges (i);
 
-        previousPeriod = period;
         samplesToGo -= 1.0;
 
         // The sample is taken at the clock's instant, samplesSince before this sample,
@@ -222,22 +300,30 @@ void Converter::processInHz (float* const* channelData, int numChannels, int num
         if (take)
             samplesToGo += juce::jmax (1.0, jitter > 0.0f ? period * (double) jitterFactor() : period);
 
+        float heights[maximumChannels] {};
+
         for (int c = 0; c < numChannels; ++c)
         {
-            auto& sample = channelData[c][i];
-            const auto input = antialias ? preFilter.processSample (c, sample) : sample;
+            const auto input = filterEachSample ? preFilter.processSample (c, channels[c][i]) : channels[c][i];
 
             if (take)
             {
                 const auto atInstant = input + (previousInput[c] - input) * samplesSince;
                 const auto reduced = quantise (atInstant, bitDepth[i]);
-                steps.addStep (c, reduced - heldSample[c], samplesSince);
+                heights[c] = reduced - heldSample[c];
                 heldSample[c] = reduced;
             }
 
             previousInput[c] = input;
+        }
+
+        if (take)
+            steps.addSteps (heights, numChannels, samplesSince);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
             const auto held = heldSample[c] + steps.next (c);
-            sample = antialias ? postFilter.processSample (c, held) : held;
+            channels[c][i] = filterEachSample ? postFilter.processSample (c, held) : held;
         }
     }
 }

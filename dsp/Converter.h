@@ -55,6 +55,10 @@ public:
     /** Makes dither and jitter repeatable; call before processing starts. */
     void setRandomSeed (juce::int64 seed);
 
+    /** Chooses between the per-block fast path (the default) and the plain per-sample loop
+        it replaces, which stays as the reference that it must match bit for bit. */
+    void setUseFastPaths (bool shouldUseFastPaths) noexcept { useFastPaths = shouldUseFastPaths; }
+
     /** The stop-band edge of the anti-alias filters for a held rate: aliases and images of
         everything below the −3 dB point land above it. */
     static float stopbandEdgeFor (double heldRateHz) noexcept;
@@ -62,11 +66,12 @@ public:
 private:
     float quantise (float x, float bits) noexcept;
     float jitterFactor() noexcept;
-    void processInSamples (float* const* channelData, int numChannels, int numSamples,
-                           const float* bitDepth, const float* holdLength,
-                           float* heldSample, int* holdCounter) noexcept;
-    void processInHz (float* const* channelData, int numChannels, int numSamples,
-                      const float* bitDepth, float* heldSample) noexcept;
+    bool findPeriods (const float* holdLength, int numSamples) noexcept;
+    void holdInSamples (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
+                        const float* bitDepth, const float* holdLength, float* heldSample, int* holdCounter) noexcept;
+    void holdInHz (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
+                   const float* bitDepth, float* heldSample) noexcept;
+    void setFilterEdges (int sample) noexcept;
 
     static constexpr int maximumChannels = 2;
 
@@ -86,6 +91,10 @@ private:
     std::vector<float> holdModulation;
     bool holdModulationStored = false;
 
+    // Per sample of the block: the hold's period in samples, and the anti-alias edge in Hz.
+    std::vector<double> periods;
+    std::vector<float> edges;
+
     AntiAliasFilter preFilter, postFilter;
     BandLimitedSteps steps;
     juce::Random random;
@@ -93,6 +102,8 @@ private:
     double sampleRate = 48000.0;
     double samplesToGo = 0.0;
     int currentHold = 1;
+    float quantiserBits = -1.0f, stepsPerUnit = 1.0f, stepSize = 1.0f;
+    bool useFastPaths = true;
     float previousInput[maximumChannels] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Converter)

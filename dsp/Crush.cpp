@@ -69,6 +69,7 @@ void Crush::setRandomSeed (juce::int64 seed)
 void Crush::setUseFastPaths (bool shouldUseFastPaths) noexcept
 {
     useFastPaths = shouldUseFastPaths;
+    converter.setUseFastPaths (shouldUseFastPaths);
     bitsControl.setUseFastPaths (shouldUseFastPaths);
     rateControl.setUseFastPaths (shouldUseFastPaths);
 }

@@ -39,7 +39,7 @@ for round in 1 2 3; do
     for side in build-compare/build build; do
         printf '%-22s' "$side:"
         "$side/vozarezoza_bench" --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null \
-            | awk -F, '/Patch/ { printf "  %s %.0f", $1, $NF } END { print "" }'
+            | awk -F, '/Patch|Option|Hz|Hold|Curve|dither|jitter/ { printf "  %s %.0f", $1, $NF } END { print "" }'
     done
 done
 
@@ -48,6 +48,8 @@ old=build-compare/build/vozarezoza-render
 full=(--seed 7 --set bits=8 --set Rate=8 --set filter_active=1 --set "filter type=2" --set "pre / post=1"
       --set quality=4 --set frequency=1500 --set rate1=0.7 --set amount1=6 --set waveform1=1 --set rate2=3
       --set amount2=20 --set waveform2=4 --set rate3=0.25 --set amount3=4000 --set waveform3=0)
+converter=(--seed 7 --set bits=8 --set rate_unit=1 --set rate_hz=12000 --set antialias=1 --set curve=1 --set dither=1
+           --set jitter=50)
 quote() { printf '%q ' "$@"; }
 
 echo "== whole process, 60 s stereo 48 kHz float WAV"
@@ -58,6 +60,7 @@ hyperfine -N -w 2 -r 21 --export-json "$work/renders.json" --prepare "rm -f $wor
     -n "crushed, now" "$(quote "$new" --quiet --set bits=8 --set Rate=4 "$work/long.wav" "$work/o.wav")" \
     -n "full, before" "$(quote "$old" --quiet "${full[@]}" "$work/long.wav" "$work/o.wav")" \
     -n "full, now" "$(quote "$new" --quiet "${full[@]}" "$work/long.wav" "$work/o.wav")" \
+    -n "every converter option, now" "$(quote "$new" --quiet "${converter[@]}" "$work/long.wav" "$work/o.wav")" \
     -n "ffmpeg acrusher 8 bits, 4 samples" "ffmpeg -loglevel error -y -i $work/long.wav -af acrusher=bits=8:samples=4 -c:a pcm_f32le $work/o.wav" \
     -n "lv2file Calf Crusher 8 bits, 4 samples" "lv2file -i $work/long.wav -o $work/o.wav -p bits:8 -p samples:4 --ignore-clipping http://calf.sourceforge.net/plugins/Crusher" \
     -n "sox copy (I/O floor)" "sox $work/long.wav $work/o.wav"
@@ -68,6 +71,7 @@ import json, sys
 runs = { r["command"]: r["median"] for r in json.load (open (sys.argv[1]))["results"] }
 for patch in ("default", "crushed", "full"):
     print (f"{patch:8s} {runs[patch + ', before'] / runs[patch + ', now']:.2f}x faster than before")
+print (f"every converter option costs {runs['every converter option, now'] / runs['default, now']:.2f}x the default patch")
 for peer in ("ffmpeg acrusher 8 bits, 4 samples", "lv2file Calf Crusher 8 bits, 4 samples"):
     print (f"crushed  {runs[peer] / runs['crushed, now']:.2f}x faster than {peer}")
 PY
