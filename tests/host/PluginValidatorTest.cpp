@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -501,6 +504,48 @@ TEST_P (Validator, AProgramChosenThroughTheHostsParameterReachesTheHostsOtherPar
     program->setValue ((float) telephone / (float) (plugin->getNumPrograms() - 1));
     EXPECT_EQ (dryWet->getValue(), 1.0f) << "the host still reads Dry/Wet " << dryWet->getValue()
                                          << " as the program change returns";
+}
+
+TEST_P (Validator, TheFirstReleasesParametersKeepTheIdentifiersHostsAutomate)
+{
+    // A VST3 host stores automation and sessions under each parameter's 32-bit identifier.
+    // Those of 1.0.0's 25 parameters, as hosts have them; the converter's come on top.
+    if (juce::String (format().name) != "VST3")
+        GTEST_SKIP() << "identifiers: an LV2 host goes by port symbols (see the turtle tests)";
+
+    const std::pair<const char*, const char*> firstRelease[] {
+        { "Dry/Wet", "824435163" }, { "Rate", "2539776" }, { "Bit quality", "3024134" }, { "Gain In", "1465559398" },
+        { "Gain Out", "335190829" }, { "Filter quality", "651215103" }, { "freq", "2077459804" },
+        { "Filter active", "1069111725" }, { "filter type", "1199382242" }, { "pre / post", "1365530126" },
+        { "LFO BIT freq.", "108285777" }, { "Mod. BIT amount", "1267710681" }, { "Waveform BIT", "1550576788" },
+        { "LFO RATE freq.", "108285778" }, { "Mod. RATE amount", "1267710682" }, { "Waveform RATE", "1550576789" },
+        { "LFO FILTER freq.", "108285779" }, { "Mod. FILTER amount", "1267710683" },
+        { "Waveform FILTER", "1550576790" }, { "sync bit active", "1815174664" }, { "sync rate active", "436308805" },
+        { "sync filterFreq active", "197067933" }, { "time signature bit", "831048751" },
+        { "time signature rate", "1453283244" }, { "time signature filterFreq", "1899295004" },
+    };
+
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    std::map<juce::String, juce::String> identifiers;
+
+    for (auto* parameter : plugin->getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            identifiers[parameter->getName (100)] = hosted->getParameterID();
+
+    for (const auto& [name, identifier] : firstRelease)
+    {
+        ASSERT_EQ (identifiers.count (name), 1u) << name;
+        EXPECT_EQ (identifiers[name], identifier) << name;
+    }
+
+    std::set<juce::String> distinct;
+
+    for (const auto& entry : identifiers)
+        EXPECT_TRUE (distinct.insert (entry.second).second) << entry.first << " shares its identifier";
+
+    for (const auto* name : { "Rate unit", "Rate Hz", "Anti-alias", "Curve", "Dither", "Jitter" })
+        EXPECT_EQ (identifiers.count (name), 1u) << name;
 }
 
 TEST_P (Validator, EditorOpensAndClosesWhileAudioRuns)
