@@ -37,12 +37,13 @@ namespace
     // version (AU) learn they are new.
     constexpr int converterVersion = 2;
 
-    /** A range whose normalised value moves by equal ratios: each step of the slider is
-        the same musical interval. */
+    /** A range of whole numbers whose normalised value moves by equal ratios: each step of
+        the slider is the same musical interval. Whole, so that a value set (12000, say)
+        reads back as itself, not as the nearest value a float proportion can reach. */
     juce::NormalisableRange<float> logarithmicRange (float minimum, float maximum)
     {
         return { minimum, maximum,
-                 [] (float start, float end, float proportion) { return start * std::pow (end / start, proportion); },
+                 [] (float start, float end, float proportion) { return std::round (start * std::pow (end / start, proportion)); },
                  [] (float start, float end, float value) { return std::log (value / start) / std::log (end / start); },
                  [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
     }

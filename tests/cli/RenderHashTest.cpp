@@ -163,10 +163,10 @@ namespace
         { "full", 48000.0, 1, 512, full, "c1821c4f03a03b9b" },
         { "automation", 44100.0, 1, 128, automation, "fe6b6e6f72e34bfb" },
 
-        { "converter in Hz", 48000.0, 2, 512, converterHz, "fe78f6f261543253" },
-        { "converter in Hz", 48000.0, 2, 7, converterHz, "fe78f6f261543253" },
-        { "converter in Hz", 44100.0, 2, 333, converterHz, "b3345e0274369558" },
-        { "converter in Hz", 96000.0, 1, 512, converterHz, "f1ccca0c7f35eb8a" },
+        { "converter in Hz", 48000.0, 2, 512, converterHz, "7dff7d96921bcc97" },
+        { "converter in Hz", 48000.0, 2, 7, converterHz, "7dff7d96921bcc97" },
+        { "converter in Hz", 44100.0, 2, 333, converterHz, "69583f11b1fc61d1" },
+        { "converter in Hz", 96000.0, 1, 512, converterHz, "412a3d3071ab577b" },
         { "converter in samples", 48000.0, 2, 512, converterSamples, "7d3444676947be34" },
         { "converter in samples", 48000.0, 2, 1, converterSamples, "7d3444676947be34" },
     };
