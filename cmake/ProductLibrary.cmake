@@ -25,6 +25,7 @@ add_library(vozarezoza_core STATIC
     state/StateXmlReader.cpp
     dsp/AntiAliasFilter.cpp
     dsp/BandLimitedSteps.cpp
+    dsp/BandLimitedStepTable.cpp
     dsp/Converter.cpp
     dsp/Crush.cpp
     dsp/FilterTPT.cpp

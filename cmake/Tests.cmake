@@ -9,6 +9,11 @@ target_include_directories(vozarezoza_test_support PUBLIC ${PROJECT_SOURCE_DIR}/
 # Fixtures kept in the source tree (states saved by earlier versions, say).
 target_compile_definitions(vozarezoza_test_support PUBLIC VOZ_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
 
+# The generator of dsp/BandLimitedStepTable.cpp (see that file); a test checks the table.
+add_executable(vozarezoza-step-table tools/GenerateStepTable.cpp)
+target_link_libraries(vozarezoza-step-table PRIVATE vozarezoza_core)
+voz_set_warnings(vozarezoza-step-table)
+
 function(voz_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

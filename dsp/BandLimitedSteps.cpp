@@ -1,5 +1,7 @@
 #include "dsp/BandLimitedSteps.h"
 
+#include "dsp/BandLimitedStepTable.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -69,15 +71,31 @@ namespace
     }
 }
 
-const std::vector<float>& BandLimitedSteps::table()
+std::vector<float> BandLimitedSteps::design()
 {
-    static const auto residuals = makeMinimumPhaseStep (residualLength, oversampling);
-    return residuals;
+    return makeMinimumPhaseStep (residualLength, oversampling);
+}
+
+const BandLimitedSteps::PhaseRows& BandLimitedSteps::byPhase()
+{
+    static const auto table = []
+    {
+        PhaseRows result {};
+
+        for (int p = 0; p <= oversampling; ++p)
+            for (int j = 0; j < residualLength; ++j)
+                result[(size_t) p][(size_t) j] = BandLimitedStepTable::residuals[j * oversampling + p];
+
+        return result;
+    }();
+
+    return table;
 }
 
 BandLimitedSteps::BandLimitedSteps()
-    : residuals (table().data())
+    : rows (byPhase())
 {
+    static_assert (std::size (BandLimitedStepTable::residuals) == (size_t) tableSize);
 }
 
 void BandLimitedSteps::reset() noexcept
@@ -90,27 +108,27 @@ void BandLimitedSteps::reset() noexcept
 
 float BandLimitedSteps::residual (float samplesSinceStep) noexcept
 {
-    const auto& residuals = table();
-    const auto position = juce::jlimit (0.0f, (float) (residuals.size() - 1), samplesSinceStep * (float) oversampling);
-    const auto index = juce::jmin ((int) position, (int) residuals.size() - 2);
+    const auto* residuals = BandLimitedStepTable::residuals;
+    const auto position = juce::jlimit (0.0f, (float) (tableSize - 1), samplesSinceStep * (float) oversampling);
+    const auto index = juce::jmin ((int) position, tableSize - 2);
     const auto fraction = position - (float) index;
-    return residuals[(size_t) index] + fraction * (residuals[(size_t) index + 1] - residuals[(size_t) index]);
+    return residuals[index] + fraction * (residuals[index + 1] - residuals[index]);
 }
 
 void BandLimitedSteps::addSteps (const float* heights, int numChannels, float samplesSinceStep) noexcept
 {
     // The correction's values are the same for every channel, worked out once, each between
-    // the same two neighbouring entries of every sample's stretch of the table.
+    // the same two neighbouring entries of every sample's stretch of the table (rows of
+    // the regrouped table, so that the loop runs over neighbouring values).
     const auto position = samplesSinceStep * (float) oversampling;
     const auto offset = juce::jlimit (0, oversampling - 1, (int) position);
     const auto fraction = position - (float) offset;
+    const auto& left = rows[(size_t) offset];
+    const auto& right = rows[(size_t) offset + 1];
     float values[residualLength];
 
     for (int j = 0; j < residualLength; ++j)
-    {
-        const auto* entry = residuals + j * oversampling + offset;
-        values[j] = entry[0] + fraction * (entry[1] - entry[0]);
-    }
+        values[j] = left[(size_t) j] + fraction * (right[(size_t) j] - left[(size_t) j]);
 
     for (int c = 0; c < numChannels; ++c)
     {

@@ -19,7 +19,6 @@ public:
     /** The number of samples a step's correction lasts. */
     static constexpr int residualLength = 32;
 
-    /** Builds the shared correction table on first use: call off the audio thread. */
     BandLimitedSteps();
 
     /** Forgets every correction still to come. */
@@ -43,11 +42,25 @@ public:
     /** The correction t samples after a unit step: the band-limited step minus 1. */
     static float residual (float samplesSinceStep) noexcept;
 
-private:
+    /** The number of table entries per sample. */
     static constexpr int oversampling = 64;
-    static const std::vector<float>& table();
 
-    const float* residuals = nullptr;
+    /** The number of entries in the correction table: residualLength samples, both ends. */
+    static constexpr int tableSize = residualLength * oversampling + 1;
+
+    /** Works out the correction table: what BandLimitedStepTable holds, made at build time
+        by vozarezoza-step-table (it takes a few milliseconds, which every program that
+        makes a processor would otherwise spend at start). */
+    static std::vector<float> design();
+
+private:
+    /** The table's entries regrouped by their place within a sample: byPhase[p][j] is the
+        entry for j samples plus p / oversampling after the step (p runs to oversampling, so
+        that every entry has its right-hand neighbour one row down). */
+    using PhaseRows = std::array<std::array<float, residualLength>, oversampling + 1>;
+    static const PhaseRows& byPhase();
+
+    const PhaseRows& rows;
     std::array<std::array<float, residualLength>, 2> corrections {};
     std::array<int, 2> positions {};
 };

@@ -29,6 +29,9 @@ void Converter::prepare (double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     holdModulation.assign ((size_t) juce::jmax (1, maximumBlockSize), 0.0f);
     periods.assign ((size_t) juce::jmax (1, maximumBlockSize), 1.0);
+    expandedLevels.assign (2 * largestKeptLevel + 1, 0.0f);
+    levelStamps.assign (2 * largestKeptLevel + 1, 0);
+    ++levelStamp;
     edges.assign ((size_t) juce::jmax (1, maximumBlockSize), 0.0f);
     preFilter.prepare (sampleRate);
     postFilter.prepare (sampleRate);
@@ -114,11 +117,13 @@ float Converter::jitterFactor() noexcept
 float Converter::quantise (float x, float bits) noexcept
 {
     // The power of two only where the depth moved.
-    if (bits != quantiserBits)
+    if (bits != quantiserBits || curve != quantiserCurve)
     {
         quantiserBits = bits;
+        quantiserCurve = curve;
         stepsPerUnit = exp2f (bits);
         stepSize = 1.0f / stepsPerUnit;
+        ++levelStamp;
     }
 
     auto value = CompandingCurve::compress (curve, x);
@@ -127,7 +132,20 @@ float Converter::quantise (float x, float bits) noexcept
     if (dither)
         value += stepSize * (random.nextFloat() - random.nextFloat());
 
-    return CompandingCurve::expand (curve, stepSize * std::round (value * stepsPerUnit));
+    const auto level = std::round (value * stepsPerUnit);
+
+    if (curve == CompandingCurve::Shape::linear || stepsPerUnit > 4096.0f || std::abs (level) > (float) largestKeptLevel)
+        return CompandingCurve::expand (curve, stepSize * level);
+
+    const auto index = (size_t) ((int) level + largestKeptLevel);
+
+    if (levelStamps[index] != levelStamp)
+    {
+        expandedLevels[index] = CompandingCurve::expand (curve, stepSize * level);
+        levelStamps[index] = levelStamp;
+    }
+
+    return expandedLevels[index];
 }
 
 bool Converter::findPeriods (const float* holdLength, int numSamples) noexcept

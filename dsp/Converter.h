@@ -103,6 +103,15 @@ private:
     double samplesToGo = 0.0;
     int currentHold = 1;
     float quantiserBits = -1.0f, stepsPerUnit = 1.0f, stepSize = 1.0f;
+
+    // The curve's expansion of each quantiser level, kept while the depth and the curve stay
+    // (the same levels come again and again): worked out the first time a level is met, and
+    // forgotten at once, by a new stamp, when either changes. For depths of up to 12 bits.
+    static constexpr int largestKeptLevel = 8192;
+    std::vector<float> expandedLevels;
+    std::vector<juce::uint64> levelStamps;
+    juce::uint64 levelStamp = 1;
+    CompandingCurve::Shape quantiserCurve = CompandingCurve::Shape::linear;
     bool useFastPaths = true;
     float previousInput[maximumChannels] {};
 

@@ -2,6 +2,8 @@
 // A-law steps, dither and jitter, each measured on the spectrum of the processor's output
 // (Dry/Wet 1, 24 bits unless a case says otherwise).
 
+#include "dsp/BandLimitedStepTable.h"
+#include "dsp/BandLimitedSteps.h"
 #include "processor/ParameterIDs.h"
 #include "support/Spectrum.h"
 #include "support/TestSignals.h"
@@ -297,4 +299,21 @@ TEST (Converter, AStateSavedBeforeTheConverterExistedLoadsWithItOffAndPlaysAsBef
     const auto afterConverter = playAfterLoading ({ { "rate_unit", 1.0f }, { "rate_hz", 3000.0f }, { "antialias", 1.0f },
                                                     { "curve", 2.0f }, { "dither", 1.0f }, { "jitter", 80.0f } });
     EXPECT_TRUE (test::bitIdentical (fresh, afterConverter));
+}
+
+TEST (Converter, TheStepTableIsWhatItsDesignMakes)
+{
+    // dsp/BandLimitedStepTable.cpp is made by vozarezoza-step-table; after a change of the
+    // design, make it again.
+    const auto designed = BandLimitedSteps::design();
+    ASSERT_EQ ((int) designed.size(), BandLimitedSteps::tableSize);
+
+    for (size_t i = 0; i < designed.size(); ++i)
+        ASSERT_EQ (designed[i], BandLimitedStepTable::residuals[i]) << "entry " << i << ": run vozarezoza-step-table";
+
+    // The correction takes the hard step back to nothing at its instant and fades to
+    // nothing by the table's end: a step that begins at once and settles.
+    EXPECT_NEAR (BandLimitedSteps::residual (0.0f), -1.0f, 1.0e-3f);
+    EXPECT_EQ (BandLimitedSteps::residual ((float) BandLimitedSteps::residualLength), 0.0f);
+    EXPECT_LT (std::abs (BandLimitedSteps::residual (24.0f)), 1.0e-3f);
 }
