@@ -33,6 +33,7 @@ add_library(vozarezoza_core STATIC
     dsp/ModulatedValue.cpp
     dsp/Oscillator.cpp
     editor/AnalyserComponent.cpp
+    editor/KeyboardNavigation.cpp
     editor/Meter.cpp
     editor/MyLookAndFeel.cpp
     editor/PluginEditor.cpp

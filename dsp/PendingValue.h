@@ -29,7 +29,9 @@ public:
     /** If a value was set since the last call, copies the latest into result and returns true. */
     bool take (ValueType& result) noexcept
     {
-        if (! pending.exchange (false, std::memory_order_acquire))
+        // A plain read first: most blocks find nothing pending, and a read costs less than
+        // an exchange. A value set just after it is taken by the next call.
+        if (! pending.load (std::memory_order_relaxed) || ! pending.exchange (false, std::memory_order_acquire))
             return false;
 
         result = value.load (std::memory_order_relaxed);

@@ -14,6 +14,10 @@ KeyboardNavigation::KeyboardNavigation (juce::Component& editorToServe, const st
 
     for (auto* control : controls)
     {
+        // A knob's text box is part of it, not a stop of its own.
+        if (dynamic_cast<juce::Slider*> (control) != nullptr)
+            control->setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+
         control->setWantsKeyboardFocus (true);
         control->setExplicitFocusOrder (++order);
         control->addKeyListener (this);

@@ -182,12 +182,16 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
         list->setColour (juce::ComboBox::backgroundColourId, juce::Colour (nearBlack));
 
     setTooltips();
+    setAccessibleTitles();
+    keyboard = std::make_unique<KeyboardNavigation> (*this, controlsInTabOrder());
     setWantsKeyboardFocus (true);
     setSize (layoutWidth, layoutHeight + converterStripHeight);
 }
 
 PluginEditor::~PluginEditor()
 {
+    // It holds pointers to the controls, which go below.
+    keyboard.reset();
     audioProcessor.editorClosing();
     setLookAndFeel (nullptr);
 
@@ -365,6 +369,11 @@ void PluginEditor::paint (juce::Graphics& g)
     updateDependentStates();
 }
 
+void PluginEditor::paintOverChildren (juce::Graphics& g)
+{
+    keyboard->paintFocusRing (g, juce::Colour (orange));
+}
+
 void PluginEditor::resized()
 {
     analyser.setBounds (180, 100, 390, 98);
@@ -388,6 +397,9 @@ void PluginEditor::buttonClicked (juce::Button* button)
 
 bool PluginEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (keyboard->handleEditorKey (key))
+        return true;
+
     const auto command = juce::ModifierKeys::commandModifier;
     const auto commandShift = command | juce::ModifierKeys::shiftModifier;
 
@@ -496,6 +508,56 @@ void PluginEditor::setTooltips()
 
     for (const auto& [control, tip] : tips)
         control->setTooltip (juce::translate (tip));
+}
+
+std::vector<juce::Component*> PluginEditor::controlsInTabOrder() const
+{
+    // Group by group, as the eye reads them: the preset list in the header, then the groups
+    // by their tops, left to right (Gain and Preset, Filter and Crush, Dry/Wet, the three
+    // LFOs, the converter strip), and within each group its controls in reading order.
+    std::vector<juce::Component*> order (presetSelector->getChildren().begin(), presetSelector->getChildren().end());
+
+    for (auto* control : std::initializer_list<juce::Component*> {
+             gainIn, gainOut,
+             loadButton, saveButton, undoButton, redoButton,
+             filterToggle, prePost, filterList, filterFrequency, filterQuality,
+             rateSlider, qualitySlider,
+             dryWet,
+             lfoFreqFilter, lfoAmtFilter, filterWaveformList, lfoToggle1, syncList,
+             lfoRateFreq, lfoRateAmt, rateWaveformList, lfoToggle2, syncList2,
+             lfoQFreq, lfoQAmt, bitWaveformList, lfoToggle3, syncList3,
+             rateUnitList, rateHzSlider, antialiasToggle, curveList, ditherToggle, jitterSlider })
+        order.push_back (control);
+
+    return order;
+}
+
+void PluginEditor::setAccessibleTitles()
+{
+    // What a screen reader says for each control; its value it reads from the control.
+    const std::pair<juce::Component*, const char*> titles[] {
+        { gainIn, "Input gain" }, { gainOut, "Output gain" },
+        { loadButton, "Load preset" }, { saveButton, "Save preset" }, { undoButton, "Undo" }, { redoButton, "Redo" },
+        { filterToggle, "Filter on" }, { prePost, "Filter after the crusher" }, { filterList, "Filter type" },
+        { filterFrequency, "Filter cutoff" }, { filterQuality, "Filter resonance" },
+        { rateSlider, "Hold length" }, { qualitySlider, "Bit depth" }, { dryWet, "Dry/Wet" },
+        { lfoFreqFilter, "Cutoff LFO speed" }, { lfoAmtFilter, "Cutoff LFO amount" }, { filterWaveformList, "Cutoff LFO waveform" },
+        { lfoToggle1, "Cutoff LFO tempo sync" }, { syncList, "Cutoff LFO note value" },
+        { lfoRateFreq, "Hold LFO speed" }, { lfoRateAmt, "Hold LFO amount" }, { rateWaveformList, "Hold LFO waveform" },
+        { lfoToggle2, "Hold LFO tempo sync" }, { syncList2, "Hold LFO note value" },
+        { lfoQFreq, "Bit depth LFO speed" }, { lfoQAmt, "Bit depth LFO amount" }, { bitWaveformList, "Bit depth LFO waveform" },
+        { lfoToggle3, "Bit depth LFO tempo sync" }, { syncList3, "Bit depth LFO note value" },
+        { rateUnitList, "Rate unit" }, { rateHzSlider, "Rate in hertz" }, { antialiasToggle, "Anti-alias" },
+        { curveList, "Quantiser curve" }, { ditherToggle, "Dither" }, { jitterSlider, "Jitter" },
+    };
+
+    for (const auto& [control, title] : titles)
+    {
+        control->setTitle (juce::translate (title));
+
+        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (control))
+            control->setDescription (tip->getTooltip());
+    }
 }
 
 //==============================================================================

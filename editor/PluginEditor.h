@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/KeyboardNavigation.h"
 #include "editor/Meter.h"
 #include "editor/MyLookAndFeel.h"
 #include "editor/NativePresetDialogs.h"
@@ -37,6 +38,9 @@ public:
     /** Draws the background, then brings the dependent controls in line with the switches. */
     void paint (juce::Graphics& g) override;
 
+    /** Draws the ring around the control that has the keyboard focus. */
+    void paintOverChildren (juce::Graphics& g) override;
+
     /** Places the analyser, the only child with a layout rule. */
     void resized() override;
 
@@ -46,7 +50,8 @@ public:
     /** Serves the Load, Save, Undo and Redo buttons. */
     void buttonClicked (juce::Button* button) override;
 
-    /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, one step each, as the buttons do. */
+    /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, one step each, as the buttons do; Tab
+        and Shift+Tab go to the first and last control while the editor itself has the focus. */
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** Takes the keyboard focus as soon as the window shows, so that Ctrl+Z works before
@@ -90,6 +95,8 @@ private:
     void loadPreset();
     void savePreset();
     void setTooltips();
+    void setAccessibleTitles();
+    std::vector<juce::Component*> controlsInTabOrder() const;
 
     BitCrusherAudioProcessor& audioProcessor;
     juce::AudioProcessorValueTreeState& valueTreeState;
@@ -144,6 +151,7 @@ private:
     PresetSelector* presetSelector = nullptr;
 
     juce::Image backgroundImage;
+    std::unique_ptr<KeyboardNavigation> keyboard;
 
 public:
     /** The size of the original layout, which the converter strip lies below. */

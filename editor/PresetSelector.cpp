@@ -32,6 +32,9 @@ PresetSelector::PresetSelector (BitCrusherAudioProcessor& processorToUse)
     list->setTooltip (juce::translate ("Factory presets by category, and your presets in the preset folder"));
     previous.setTooltip (juce::translate ("Previous preset"));
     next.setTooltip (juce::translate ("Next preset"));
+    list->setTitle (juce::translate ("Preset"));
+    previous.setTitle (juce::translate ("Previous preset"));
+    next.setTitle (juce::translate ("Next preset"));
     previous.onClick = [this] { step (-1); };
     next.onClick = [this] { step (1); };
     list->onChange = [this]

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
     const bool desktopAtomsExist = test::createDesktopAtoms();
@@ -96,4 +98,222 @@ TEST (EditorWindow, TheAnalyserDrawsWhileTheWindowShows)
 
     window.removeChildComponent (editor.get());
     editor = nullptr;
+}
+
+namespace
+{
+    /** The editor in a window with the X input focus, keys pressed as a user presses them. */
+    struct KeyboardFixture
+    {
+        KeyboardFixture()
+        {
+            editor.reset (fixture.processor->createEditorIfNeeded());
+            window = std::make_unique<HostWindow> (*editor);
+            window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            window->setVisible (true);
+            const auto centre = window->getScreenBounds().getCentre();
+            ready = test::dispatchUntil ([&] { return test::windowDepthAt (centre.x, centre.y) >= 1; })
+                 && test::giveInputFocus (window->getWindowHandle())
+                 && test::dispatchUntil ([&] { return window->getPeer()->isFocused(); });
+        }
+
+        ~KeyboardFixture()
+        {
+            window->removeChildComponent (editor.get());
+            editor = nullptr;
+        }
+
+        bool press (const char* key, std::initializer_list<const char*> modifiers = {})
+        {
+            return test::pressKeysOnScreen (modifiers, key, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); });
+        }
+
+        juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
+
+        juce::String focusedTitle() const
+        {
+            auto* c = focused();
+            return c == nullptr ? "(nothing)" : (c->getTitle().isNotEmpty() ? c->getTitle() : c->getName());
+        }
+
+        test::ProcessorFixture fixture;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<HostWindow> window;
+        bool ready = false;
+    };
+}
+
+TEST (EditorWindow, TabVisitsEveryControlInVisualOrderAndShiftTabGoesBack)
+{
+    if (! desktopAtomsExist)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+
+    KeyboardFixture f;
+    ASSERT_TRUE (f.ready) << "the window never got the X input focus";
+
+    // The filter's own controls are off with the filter, so Tab passes them by; on, they
+    // are visited. (RATE is on, Rate Hz off: the hold counts samples. A note-value list is
+    // visited with its choices off, as the mouse reaches it too.)
+    f.fixture.set ("filter_active", 1.0f);
+    ASSERT_TRUE (test::dispatchUntil ([&]
+    {
+        for (auto* c : f.editor->getChildren())
+            if (c->getName() == "Pre Post")
+                return c->isEnabled();
+
+        return false;
+    })) << "the filter's controls never came on";
+
+    const juce::StringArray expected {
+        "Preset", "Previous preset", "Next preset",
+        "Input gain", "Output gain", "Load preset", "Save preset", "Undo", "Redo",
+        "Filter on", "Filter after the crusher", "Filter type", "Filter cutoff", "Filter resonance",
+        "Hold length", "Bit depth", "Dry/Wet",
+        "Cutoff LFO speed", "Cutoff LFO amount", "Cutoff LFO waveform", "Cutoff LFO tempo sync", "Cutoff LFO note value",
+        "Hold LFO speed", "Hold LFO amount", "Hold LFO waveform", "Hold LFO tempo sync", "Hold LFO note value",
+        "Bit depth LFO speed", "Bit depth LFO amount", "Bit depth LFO waveform", "Bit depth LFO tempo sync",
+        "Bit depth LFO note value",
+        "Rate unit", "Anti-alias", "Quantiser curve", "Dither", "Jitter",
+    };
+
+    juce::StringArray visited;
+
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_TRUE (f.press ("Tab"));
+        ASSERT_TRUE (test::dispatchUntil ([&] { return f.focused() != nullptr && f.focused() != f.editor.get(); }));
+        visited.add (f.focusedTitle());
+    }
+
+    EXPECT_EQ (visited.joinIntoString (" | "), expected.joinIntoString (" | "));
+
+    // Back the same way.
+    for (int i = expected.size() - 2; i >= expected.size() - 6; --i)
+    {
+        ASSERT_TRUE (f.press ("Tab", { "Shift_L" }));
+        EXPECT_TRUE (test::dispatchUntil ([&] { return f.focusedTitle() == expected[i]; }))
+            << "Shift+Tab reached " << f.focusedTitle() << ", not " << expected[i];
+    }
+}
+
+TEST (EditorWindow, KeysMoveTheFocusedKnobListAndSwitchAndTheRingShowsWhere)
+{
+    if (! desktopAtomsExist)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+
+    KeyboardFixture f;
+    ASSERT_TRUE (f.ready) << "the window never got the X input focus";
+    auto* editor = f.editor.get();
+
+    const auto find = [&] (const juce::String& name) -> juce::Component*
+    {
+        for (auto* c : editor->getChildren())
+            if (c->getName() == name)
+                return c;
+
+        return nullptr;
+    };
+
+    const auto focusOn = [&] (const char* name)
+    {
+        find (name)->grabKeyboardFocus();
+        return test::dispatchUntil ([&] { return f.focused() == find (name); });
+    };
+
+    // A knob: arrows by 1 % of the travel, pages by 10 %, Home and End to the ends.
+    ASSERT_TRUE (focusOn ("Dry Wet"));
+    struct KnobCase { const char* key; float expected; };
+
+    for (const auto& c : { KnobCase { "Up", 0.51f }, KnobCase { "Right", 0.52f }, KnobCase { "Down", 0.51f },
+                           KnobCase { "Prior", 0.61f }, KnobCase { "Next", 0.51f }, KnobCase { "End", 1.0f },
+                           KnobCase { "Home", 0.0f } })
+    {
+        ASSERT_TRUE (f.press (c.key));
+        EXPECT_TRUE (test::dispatchUntil ([&] { return std::abs (f.fixture.get ("drywet") - c.expected) < 1.0e-4f; }))
+            << c.key << ": drywet " << f.fixture.get ("drywet") << ", expected " << c.expected;
+    }
+
+    // A coarse knob still moves by at least one of its steps.
+    ASSERT_TRUE (focusOn ("Rate Slider"));
+    ASSERT_TRUE (f.press ("Up"));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return f.fixture.get ("Rate") == 2.0f; })) << "Rate " << f.fixture.get ("Rate");
+
+    // A list: arrows step, End and Home go to the last and first choice.
+    ASSERT_TRUE (focusOn ("wf2 List"));
+    for (const auto& c : { KnobCase { "Down", 1.0f }, KnobCase { "End", 4.0f }, KnobCase { "Up", 3.0f }, KnobCase { "Home", 0.0f } })
+    {
+        ASSERT_TRUE (f.press (c.key));
+        EXPECT_TRUE (test::dispatchUntil ([&] { return f.fixture.get ("waveform2") == c.expected; }))
+            << c.key << ": waveform2 " << f.fixture.get ("waveform2") << ", expected " << c.expected;
+    }
+
+    // A switch: Space toggles it, and each change is one undo step.
+    ASSERT_TRUE (focusOn ("Dither Toggle"));
+    ASSERT_TRUE (f.press ("space"));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return f.fixture.get ("dither") == 1.0f; }));
+    ASSERT_TRUE (f.press ("space"));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return f.fixture.get ("dither") == 0.0f; }));
+    ASSERT_TRUE (f.press ("z", { "Control_L" }));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return f.fixture.get ("dither") == 1.0f; })) << "Ctrl+Z did not undo the last Space";
+
+    // The ring: orange pixels just outside the focused control, none there once it is gone.
+    const auto ringArea = find ("Dither Toggle")->getBounds().expanded (2);
+    const auto orangeOnRing = [&]
+    {
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        int count = 0;
+
+        for (int x = ringArea.getX(); x < ringArea.getRight(); ++x)
+        {
+            const auto colour = image.getPixelAt (x, ringArea.getY());
+            count += colour.getRed() > 0xd0 && colour.getGreen() > 0x70 && colour.getGreen() < 0xb0 && colour.getBlue() < 0x60 ? 1 : 0;
+        }
+
+        return count;
+    };
+
+    EXPECT_GT (orangeOnRing(), ringArea.getWidth() / 2);
+    editor->grabKeyboardFocus();
+    ASSERT_TRUE (test::dispatchUntil ([&] { return f.focused() == editor; }));
+    EXPECT_EQ (orangeOnRing(), 0);
+}
+
+TEST (EditorWindow, EveryControlHasAnAccessibleTitleAndValue)
+{
+    if (! desktopAtomsExist)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+
+    // In a window: the framework gives accessibility to what is on the screen.
+    KeyboardFixture f;
+    ASSERT_TRUE (f.ready) << "the window never got the X input focus";
+    int controls = 0;
+
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* c : parent.getChildren())
+        {
+            if (c->getWantsKeyboardFocus() && c->getExplicitFocusOrder() > 0)
+            {
+                ++controls;
+                auto* handler = c->getAccessibilityHandler();
+                ASSERT_NE (handler, nullptr) << c->getName();
+                EXPECT_TRUE (handler->getTitle().isNotEmpty()) << c->getName();
+
+                if (dynamic_cast<juce::Slider*> (c) != nullptr)
+                {
+                    ASSERT_NE (handler->getValueInterface(), nullptr) << c->getName();
+                    EXPECT_TRUE (handler->getValueInterface()->getCurrentValueAsString().isNotEmpty()) << c->getName();
+                }
+            }
+
+            visit (*c);
+        }
+    };
+
+    visit (*f.editor);
+    EXPECT_EQ (controls, 38); // the 35 controls, and the preset selector's list and two buttons
+
+    for (auto* c : f.editor->getChildren())
+        if (c->getName() == "Dry Wet")
+            EXPECT_EQ (c->getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "0.50");
 }
