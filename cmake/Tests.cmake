@@ -3,7 +3,7 @@
 enable_testing()
 find_package(GTest REQUIRED)
 
-add_library(vozarezoza_test_support STATIC tests/support/TestMain.cpp tests/support/TestSignals.cpp tests/support/Spectrum.cpp)
+add_library(vozarezoza_test_support STATIC tests/support/TestMain.cpp tests/support/TestSignals.cpp tests/support/FrequencyLevels.cpp)
 target_link_libraries(vozarezoza_test_support PUBLIC vozarezoza_core GTest::gtest)
 target_include_directories(vozarezoza_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 # Fixtures kept in the source tree (states saved by earlier versions, say).

@@ -220,7 +220,9 @@ void Converter::process (float* const* channelData, int numChannels, int numSamp
                          float* heldSample, int* holdCounter) noexcept
 {
     numSamples = juce::jmin (numSamples, (int) periods.size());
-    const auto oneEdge = findPeriods (holdLength, numSamples);
+    // Periods and edges are needed in Hz mode and for the anti-alias filters only: the
+    // plain hold in samples reads its lengths directly.
+    const auto oneEdge = inHz || antialias ? findPeriods (holdLength, numSamples) : true;
 
     // The rate in Hz glides on while the hold is counted in samples, so that switching
     // over finds it where it would be.

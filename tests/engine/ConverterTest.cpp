@@ -5,7 +5,7 @@
 #include "dsp/BandLimitedStepTable.h"
 #include "dsp/BandLimitedSteps.h"
 #include "processor/ParameterIDs.h"
-#include "support/Spectrum.h"
+#include "support/FrequencyLevels.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ namespace
     }
 
     /** The spectrum after the first 0.1 s, where every filter has settled. */
-    test::Spectrum spectrumOf (const juce::AudioBuffer<float>& output, double sampleRate)
+    test::FrequencyLevels spectrumOf (const juce::AudioBuffer<float>& output, double sampleRate)
     {
         return { output, 0, (int) (0.1 * sampleRate), sampleRate };
     }
@@ -213,7 +213,7 @@ TEST (Converter, DitherTurnsTheQuantisersHarmonicsIntoNoise)
 
     for (const auto dither : { 0.0f, 1.0f })
     {
-        const test::Spectrum spectrum (render (input, rate, { { "bits", 6.0f }, { "dither", dither } }), 0,
+        const test::FrequencyLevels spectrum (render (input, rate, { { "bits", 6.0f }, { "dither", dither } }), 0,
                                        (int) (0.1 * rate), rate, 8192);
 
         for (const auto harmonic : { 3, 5, 7 })

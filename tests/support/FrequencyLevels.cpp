@@ -1,4 +1,4 @@
-#include "support/Spectrum.h"
+#include "support/FrequencyLevels.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -8,7 +8,7 @@
 
 namespace test
 {
-    Spectrum::Spectrum (const juce::AudioBuffer<float>& buffer, int channel, int start, double sampleRate, int segmentSize)
+    FrequencyLevels::FrequencyLevels (const juce::AudioBuffer<float>& buffer, int channel, int start, double sampleRate, int segmentSize)
     {
         const auto available = buffer.getNumSamples() - start;
         const auto order = segmentSize > 0 ? (int) std::lround (std::log2 ((double) segmentSize))
@@ -49,7 +49,7 @@ namespace test
             magnitudes[k] = 2.0 * std::sqrt (power[k]) / windowSum;
     }
 
-    double Spectrum::lobeDb (double frequencyHz) const
+    double FrequencyLevels::lobeDb (double frequencyHz) const
     {
         const auto centre = binOf (frequencyHz);
         double sum = 0.0;
@@ -60,19 +60,19 @@ namespace test
         return 10.0 * std::log10 (sum / 5.0 + 1.0e-60);
     }
 
-    int Spectrum::binOf (double frequencyHz) const
+    int FrequencyLevels::binOf (double frequencyHz) const
     {
         return juce::jlimit (0, (int) magnitudes.size() - 1, (int) std::lround (frequencyHz / binWidthHz));
     }
 
-    double Spectrum::binPower (int bin) const
+    double FrequencyLevels::binPower (int bin) const
     {
         // Scaled so that a sine's bins add up to its power, A² / 2, whatever the window and size.
         const auto m = magnitudes[(size_t) bin] * windowSum / 2.0;
         return 2.0 * m * m / (size * windowSquareSum);
     }
 
-    double Spectrum::toneDb (double frequencyHz) const
+    double FrequencyLevels::toneDb (double frequencyHz) const
     {
         const auto centre = binOf (frequencyHz);
         double peak = 0.0;
@@ -83,7 +83,7 @@ namespace test
         return 20.0 * std::log10 (peak + 1.0e-30);
     }
 
-    double Spectrum::bandDb (double lowHz, double highHz) const
+    double FrequencyLevels::bandDb (double lowHz, double highHz) const
     {
         double power = 0.0;
 
@@ -94,7 +94,7 @@ namespace test
         return 10.0 * std::log10 (2.0 * power + 1.0e-30);
     }
 
-    double Spectrum::medianDb (double lowHz, double highHz) const
+    double FrequencyLevels::medianDb (double lowHz, double highHz) const
     {
         std::vector<double> levels;
 
@@ -105,7 +105,7 @@ namespace test
         return 20.0 * std::log10 (levels[levels.size() / 2] + 1.0e-30);
     }
 
-    double Spectrum::signalToNoiseDb (double frequencyHz) const
+    double FrequencyLevels::signalToNoiseDb (double frequencyHz) const
     {
         const auto centre = binOf (frequencyHz);
         double signal = 0.0, noise = 0.0;

@@ -8,13 +8,13 @@ namespace test
 {
     /** The spectrum of a stretch of one channel, Blackman-Harris windowed, for measuring
         tones and bands in dBFS (a full-scale sine reads 0 dB). */
-    class Spectrum
+    class FrequencyLevels
     {
     public:
         /** Analyses the largest power-of-two number of samples from start on; or, with a
             segment size, averages the power spectra of as many segments of that size as fit
             (which steadies the level of noise in every bin). */
-        Spectrum (const juce::AudioBuffer<float>& buffer, int channel, int start, double sampleRate, int segmentSize = 0);
+        FrequencyLevels (const juce::AudioBuffer<float>& buffer, int channel, int start, double sampleRate, int segmentSize = 0);
 
         /** The peak level of a tone at the frequency: the highest bin within three of it. */
         double toneDb (double frequencyHz) const;
