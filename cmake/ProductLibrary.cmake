@@ -33,6 +33,8 @@ add_library(vozarezoza_core STATIC
     dsp/ModulatedValue.cpp
     dsp/Oscillator.cpp
     editor/AnalyserComponent.cpp
+    editor/BackgroundArtwork.cpp
+    editor/EditorScale.cpp
     editor/KeyboardNavigation.cpp
     editor/Meter.cpp
     editor/MyLookAndFeel.cpp

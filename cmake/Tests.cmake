@@ -65,7 +65,7 @@ endif()
 
 # The editor, built and painted off screen.
 voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp tests/editor/AnalyserTest.cpp tests/editor/PresetUndoTest.cpp
-                            tests/editor/EditorUsabilityTest.cpp LABELS editor)
+                            tests/editor/EditorUsabilityTest.cpp tests/editor/EditorScaleTest.cpp LABELS editor)
 
 # The editor in a window on a display, under Xvfb.
 if(VOZ_XVFB_RUN)

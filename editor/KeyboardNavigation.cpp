@@ -43,13 +43,14 @@ juce::Component* KeyboardNavigation::getFocusedControl() const
     return found != controls.end() ? *found : nullptr;
 }
 
-void KeyboardNavigation::paintFocusRing (juce::Graphics& g, juce::Colour colour) const
+void KeyboardNavigation::paintFocusRing (juce::Graphics& g, juce::Colour colour, float scale) const
 {
     if (auto* control = getFocusedControl())
     {
-        const auto area = editor.getLocalArea (control->getParentComponent(), control->getBounds()).toFloat().expanded (2.0f);
+        // Through the control's own transform and its parents', so the ring fits it at any size.
+        const auto area = editor.getLocalArea (control, control->getLocalBounds().toFloat()).expanded (2.0f * scale);
         g.setColour (colour);
-        g.drawRoundedRectangle (area, 4.0f, 2.0f);
+        g.drawRoundedRectangle (area, 4.0f * scale, 2.0f * scale);
     }
 }
 

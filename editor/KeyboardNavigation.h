@@ -27,8 +27,9 @@ public:
     /** The control among those given that has the keyboard focus, or nullptr. */
     juce::Component* getFocusedControl() const;
 
-    /** Draws the ring around the focused control, in the editor's coordinates. */
-    void paintFocusRing (juce::Graphics& g, juce::Colour colour) const;
+    /** Draws the ring around the focused control, in the editor's coordinates, with its
+        gap and line as wide as the editor's scale makes them. */
+    void paintFocusRing (juce::Graphics& g, juce::Colour colour, float scale = 1.0f) const;
 
     /** Tab and Shift+Tab while the editor itself has the focus (as it has when its window
         opens) go to the first and the last control. Call from the editor's keyPressed(). */

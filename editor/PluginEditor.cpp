@@ -1,5 +1,11 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/BackgroundArtwork.h"
+#include "editor/EditorScale.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "editor/AnalyserComponent.h"
 #include "editor/NativePresetDialogs.h"
 #include "state/PresetFiles.h"
@@ -112,6 +118,19 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     presetSelector->setListColours (juce::Colour (grey), juce::Colour (nearBlack));
     presetSelector->onProblem = [this] (const juce::String& title, const juce::String& message) { presetDialogs->showProblem (title, message); };
 
+    // Above the lines at the top right: the editor's size.
+    juce::StringArray scaleTexts;
+
+    for (const auto percent : EditorScale::choicesInPercent)
+        scaleTexts.add (EditorScale::toText ((float) percent / 100.0f));
+
+    scaleList = &addList ("Scale List", scaleTexts, { 655, 4, 80, 18 });
+    scaleList->onChange = [this]
+    {
+        if (const auto index = scaleList->getSelectedItemIndex(); index >= 0)
+            setScale ((float) EditorScale::choicesInPercent[(size_t) index] / 100.0f);
+    };
+
     backgroundImage = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize);
 
     gainInMeter->setSource (audioProcessor.inputLevel);
@@ -174,18 +193,27 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     jitterSlider->setLookAndFeel (&looks[jitterKnob]);
 
     for (auto* list : { filterList, filterWaveformList, syncList, rateWaveformList, syncList2, bitWaveformList, syncList3,
-                        rateUnitList, curveList })
+                        rateUnitList, curveList, scaleList })
         for (const auto id : { juce::ComboBox::textColourId, juce::ComboBox::arrowColourId, juce::ComboBox::outlineColourId })
             list->setColour (id, juce::Colour (grey));
 
-    for (auto* list : { filterWaveformList, rateWaveformList, bitWaveformList, rateUnitList, curveList })
+    for (auto* list : { filterWaveformList, rateWaveformList, bitWaveformList, rateUnitList, curveList, scaleList })
         list->setColour (juce::ComboBox::backgroundColourId, juce::Colour (nearBlack));
 
     setTooltips();
     setAccessibleTitles();
     keyboard = std::make_unique<KeyboardNavigation> (*this, controlsInTabOrder());
     setWantsKeyboardFocus (true);
-    setSize (layoutWidth, layoutHeight + converterStripHeight);
+
+    // Aspect locked, from 75 % to 200 %, by the corner, the list or the host. The limits
+    // resize the editor at once, so the scale it opens at is read first.
+    const auto openingScale = audioProcessor.getEditorScale();
+    const auto layout = getLayoutBounds();
+    setResizable (true, true);
+    setResizeLimits (sizeAt (EditorScale::minimum).getWidth(), sizeAt (EditorScale::minimum).getHeight(),
+                     sizeAt (EditorScale::maximum).getWidth(), sizeAt (EditorScale::maximum).getHeight());
+    getConstrainer()->setFixedAspectRatio ((double) layout.getWidth() / (double) layout.getHeight());
+    setScale (openingScale);
 }
 
 PluginEditor::~PluginEditor()
@@ -351,9 +379,16 @@ void PluginEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff323e44));
     g.setColour (juce::Colour (black));
+    g.addTransform (juce::AffineTransform::scale (scale));
 
-    if (backgroundImage.isValid() && g.clipRegionIntersects ({ 0, 0, layoutWidth, layoutHeight }))
-        g.drawImage (backgroundImage, 0, 0, layoutWidth, layoutHeight, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
+    if (g.clipRegionIntersects ({ 0, 0, layoutWidth, layoutHeight }))
+    {
+        // The picture is made for 100 %; any other size gets the same artwork as vectors.
+        if (scale != EditorScale::standard)
+            BackgroundArtwork::paint (g, { (float) layoutWidth, (float) layoutHeight });
+        else if (backgroundImage.isValid())
+            g.drawImage (backgroundImage, 0, 0, layoutWidth, layoutHeight, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
+    }
 
     // The strip below carries on the picture's diagonal gradient where its bottom row ends,
     // from its left-hand grey to its right-hand one.
@@ -362,7 +397,7 @@ void PluginEditor::paint (juce::Graphics& g)
     if (g.clipRegionIntersects (strip))
     {
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff282828), 0.0f, (float) layoutHeight,
-                                                 juce::Colour (0xff1a1a1a), (float) layoutWidth, (float) getHeight(), false));
+                                                 juce::Colour (0xff1a1a1a), (float) layoutWidth, (float) strip.getBottom(), false));
         g.fillRect (strip);
     }
 
@@ -371,12 +406,65 @@ void PluginEditor::paint (juce::Graphics& g)
 
 void PluginEditor::paintOverChildren (juce::Graphics& g)
 {
-    keyboard->paintFocusRing (g, juce::Colour (orange));
+    keyboard->paintFocusRing (g, juce::Colour (orange), scale);
 }
 
 void PluginEditor::resized()
 {
     analyser.setBounds (180, 100, 390, 98);
+
+    // The size the list asked for keeps its exact scale; any other (the corner, the host)
+    // shows the layout as large as it fits.
+    if (sizeAt (scale) != getLocalBounds())
+        scale = EditorScale::toFit (getLayoutBounds(), getWidth(), getHeight());
+
+    // The children keep their layout bounds; a transform shows them at the scale, so text
+    // and drawing stay vectors at every size, and at 100 % nothing is transformed at all.
+    const auto transform = scale == EditorScale::standard ? juce::AffineTransform() : juce::AffineTransform::scale (scale);
+
+    for (auto* child : getChildren())
+        if (child != resizableCorner.get())
+            child->setTransform (transform);
+
+    audioProcessor.setEditorScale (scale);
+
+    if (scaleList != nullptr)
+    {
+        const auto percent = juce::roundToInt (scale * 100.0f);
+        const auto listed = std::find (EditorScale::choicesInPercent.begin(), EditorScale::choicesInPercent.end(), percent);
+
+        if (listed != EditorScale::choicesInPercent.end())
+            scaleList->setSelectedItemIndex ((int) (listed - EditorScale::choicesInPercent.begin()), juce::dontSendNotification);
+        else
+            scaleList->setText (EditorScale::toText (scale), juce::dontSendNotification);
+    }
+}
+
+void PluginEditor::setScale (float newScale)
+{
+    scale = EditorScale::limited (newScale);
+    const auto size = sizeAt (scale);
+
+    if (size == getLocalBounds())
+        resized();
+    else
+        setSize (size.getWidth(), size.getHeight());
+}
+
+juce::Rectangle<int> PluginEditor::sizeAt (float s)
+{
+    const auto layout = getLayoutBounds();
+    return { (int) std::lround ((float) layout.getWidth() * s), (int) std::lround ((float) layout.getHeight() * s) };
+}
+
+float PluginEditor::getScale() const noexcept
+{
+    return scale;
+}
+
+juce::Rectangle<int> PluginEditor::getLayoutBounds()
+{
+    return { layoutWidth, layoutHeight + converterStripHeight };
 }
 
 void PluginEditor::comboBoxChanged (juce::ComboBox*)
@@ -504,6 +592,7 @@ void PluginEditor::setTooltips()
         { saveButton, "Save the settings as a preset file" },
         { undoButton, "Undo the last change (Ctrl+Z)" },
         { redoButton, "Redo the last undone change (Ctrl+Shift+Z or Ctrl+Y)" },
+        { scaleList, "Size of the editor, 75 to 200 %; the corner at the bottom right resizes it too" },
     };
 
     for (const auto& [control, tip] : tips)
@@ -516,6 +605,7 @@ std::vector<juce::Component*> PluginEditor::controlsInTabOrder() const
     // by their tops, left to right (Gain and Preset, Filter and Crush, Dry/Wet, the three
     // LFOs, the converter strip), and within each group its controls in reading order.
     std::vector<juce::Component*> order (presetSelector->getChildren().begin(), presetSelector->getChildren().end());
+    order.push_back (scaleList);
 
     for (auto* control : std::initializer_list<juce::Component*> {
              gainIn, gainOut,
@@ -549,6 +639,7 @@ void PluginEditor::setAccessibleTitles()
         { lfoToggle3, "Bit depth LFO tempo sync" }, { syncList3, "Bit depth LFO note value" },
         { rateUnitList, "Rate unit" }, { rateHzSlider, "Rate in hertz" }, { antialiasToggle, "Anti-alias" },
         { curveList, "Quantiser curve" }, { ditherToggle, "Dither" }, { jitterSlider, "Jitter" },
+        { scaleList, "Editor size" },
     };
 
     for (const auto& [control, title] : titles)

@@ -16,7 +16,7 @@ class AnalyserComponent;
 class BitCrusherAudioProcessor;
 
 /**
-    The window's content, a fixed 750 x 650 panel: background picture, nine titled groups,
+    The window's content, a 750 x 770 panel shown at 75 % to 200 %: background, ten titled groups,
     the knobs, sliders, lists and switches bound to the parameters, two level meters, the
     spectrum analyser, the preset and undo buttons.
 
@@ -41,7 +41,7 @@ public:
     /** Draws the ring around the control that has the keyboard focus. */
     void paintOverChildren (juce::Graphics& g) override;
 
-    /** Places the analyser, the only child with a layout rule. */
+    /** Places the analyser, and shows every child at the scale the editor's size gives. */
     void resized() override;
 
     /** Does nothing: list choices reach the parameters through the attachments. */
@@ -60,6 +60,18 @@ public:
 
     /** Replaces the dialogs of the preset buttons (the platform's by default). */
     void setPresetDialogs (std::unique_ptr<PresetDialogs> dialogs);
+
+    /** Resizes the editor to the scale (EditorScale's limits apply), as the list does. */
+    void setScale (float newScale);
+
+    /** The scale the editor shows its layout at: 1 at its layout's size. */
+    float getScale() const noexcept;
+
+    /** The layout's own area: the editor's size at 100 %. */
+    static juce::Rectangle<int> getLayoutBounds();
+
+    /** The editor's size at a scale: the layout's, scaled and rounded to whole pixels. */
+    static juce::Rectangle<int> sizeAt (float scale);
 
 private:
     enum LookIndex
@@ -140,6 +152,7 @@ private:
     juce::Slider* rateHzSlider = nullptr;
     juce::ToggleButton* antialiasToggle = nullptr;
     juce::ComboBox* curveList = nullptr;
+    juce::ComboBox* scaleList = nullptr;
     juce::ToggleButton* ditherToggle = nullptr;
     juce::Slider* jitterSlider = nullptr;
     juce::TextButton* loadButton = nullptr;
@@ -151,6 +164,7 @@ private:
     PresetSelector* presetSelector = nullptr;
 
     juce::Image backgroundImage;
+    float scale = 1.0f;
     std::unique_ptr<KeyboardNavigation> keyboard;
 
 public:

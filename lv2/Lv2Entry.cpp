@@ -77,7 +77,16 @@ namespace
     const void* uiExtensionData (const char* uri)
     {
         static const LV2UI_Idle_Interface idle { [] (LV2UI_Handle handle) { return static_cast<Lv2Ui*> (handle)->idle(); } };
-        return std::strcmp (uri, LV2_UI__idleInterface) == 0 ? &idle : nullptr;
+
+        // The host resizing the UI: the handle it passes is the UI's own.
+        static const LV2UI_Resize resize { nullptr, [] (LV2UI_Feature_Handle handle, int width, int height) {
+            return static_cast<Lv2Ui*> (handle)->resizeByHost (width, height);
+        } };
+
+        if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
+            return &idle;
+
+        return std::strcmp (uri, LV2_UI__resize) == 0 ? &resize : nullptr;
     }
 
     const LV2UI_Descriptor uiDescriptor {

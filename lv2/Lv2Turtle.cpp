@@ -267,7 +267,7 @@ juce::String Lv2Turtle::description (const juce::AudioProcessor& processor)
         << "\ta ui:X11UI ;\n"
         << "\tlv2:requiredFeature ui:idleInterface , ui:parent ;\n"
         << "\tlv2:optionalFeature ui:resize , ui:noUserResize , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "\tlv2:extensionData ui:idleInterface .\n";
+        << "\tlv2:extensionData ui:idleInterface , ui:resize .\n";
 
     return ttl;
 }

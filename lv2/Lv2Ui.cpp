@@ -10,7 +10,8 @@ Lv2Ui::Lv2Ui (LV2UI_Write_Function writeFunction, LV2UI_Controller hostControlle
               LV2UI_Widget parent, const LV2UI_Resize* resize)
     : write (writeFunction),
       controller (hostController),
-      instance (pluginInstance)
+      instance (pluginInstance),
+      hostResize (resize != nullptr && resize->ui_resize != nullptr ? resize : nullptr)
 {
     if (instance != nullptr)
     {
@@ -43,8 +44,8 @@ Lv2Ui::Lv2Ui (LV2UI_Write_Function writeFunction, LV2UI_Controller hostControlle
     addToDesktop (0, parent);
     setVisible (true);
 
-    if (resize != nullptr && resize->ui_resize != nullptr)
-        resize->ui_resize (resize->handle, getWidth(), getHeight());
+    if (hostResize != nullptr)
+        hostResize->ui_resize (hostResize->handle, getWidth(), getHeight());
 }
 
 Lv2Ui::~Lv2Ui()
@@ -60,6 +61,26 @@ void Lv2Ui::resized()
 {
     if (editor != nullptr)
         editor->setBounds (getLocalBounds());
+}
+
+int Lv2Ui::resizeByHost (int width, int height)
+{
+    if (width > 0 && height > 0)
+        setSize (width, height);
+
+    return 0;
+}
+
+void Lv2Ui::childBoundsChanged (juce::Component* child)
+{
+    // Only a size the editor chose itself: one this window gave it is already its own.
+    if (child != editor.get() || editor->getLocalBounds() == getLocalBounds())
+        return;
+
+    setSize (editor->getWidth(), editor->getHeight());
+
+    if (hostResize != nullptr)
+        hostResize->ui_resize (hostResize->handle, getWidth(), getHeight());
 }
 
 void Lv2Ui::portEvent (uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer)

@@ -17,6 +17,9 @@
     idle call each parameter whose value differs from what the host last knew is written
     to its port, whatever changed it (a knob, a preset loaded in the editor, undo).
 
+    The UI can be resized both ways (ui:resize): by the host, and by the editor itself, of
+    which the host is told.
+
     The host's UI thread is the framework's message thread for as long as the UI exists,
     component included: the message loop is held by the first base class, built before
     the component and gone after it.
@@ -41,7 +44,14 @@ public:
     /** Delivers the editor's messages and tells the host what changed; 0 while open. */
     int idle();
 
+    /** The host gives the UI a new size: the editor shows itself as large as fits; 0. */
+    int resizeByHost (int width, int height);
+
     void resized() override;
+
+    /** The editor resized itself (its corner, its size list): the window follows, and the
+        host hears of it. */
+    void childBoundsChanged (juce::Component* child) override;
 
 private:
     void sendChangesToHost();
@@ -54,4 +64,5 @@ private:
     std::vector<juce::RangedAudioParameter*> parameters;
     std::vector<float> hostValues;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    const LV2UI_Resize* hostResize = nullptr;
 };

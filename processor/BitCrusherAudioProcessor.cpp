@@ -1,6 +1,7 @@
 #include "processor/BitCrusherAudioProcessor.h"
 
 #include "dsp/InputGuard.h"
+#include "editor/EditorScale.h"
 #include "editor/PluginEditor.h"
 #include "processor/ChoiceTexts.h"
 #include "processor/ParameterIDs.h"
@@ -403,7 +404,7 @@ void BitCrusherAudioProcessor::setCurrentProgram (int index)
     // The same path as a preset file: the blob goes through the state checks, the controls
     // glide to the new values, and the undo history starts afresh.
     const auto blob = FactoryPresets::stateBlob (index, parameters);
-    setStateInformation (blob.getData(), (int) blob.getSize());
+    restoreState (blob.getData(), (int) blob.getSize(), false);
     currentProgram.store (index);
 
     // Every value changed at once. A host that chose the program through its program
@@ -424,16 +425,39 @@ void BitCrusherAudioProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void BitCrusherAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData = StateBlob::fromState (parameters.copyState(), parameters);
+    auto state = parameters.copyState();
+    const auto scale = editorScale.load();
+
+    if (scale != EditorScale::standard)
+        state.setProperty (editorScaleAttribute, EditorScale::toStateText (scale), nullptr);
+
+    destData = StateBlob::fromState (state, parameters);
 }
 
 void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoreState (data, sizeInBytes, true);
+}
+
+void BitCrusherAudioProcessor::setEditorScale (float scale) noexcept
+{
+    editorScale.store (EditorScale::limited (scale));
+}
+
+void BitCrusherAudioProcessor::restoreState (const void* data, int sizeInBytes, bool withEditorScale)
 {
     const auto xml = StateBlob::toXml (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
+    // The scale is the view's, not the sound's: it never enters the parameter tree, so no
+    // preset saved from it carries one, and a preset loaded never resizes the editor.
+    if (withEditorScale)
+        if (const auto scale = EditorScale::fromStateText (xml->getStringAttribute (editorScaleAttribute)))
+            editorScale.store (*scale);
+
+    xml->removeAttribute (editorScaleAttribute);
     StateSanitiser::sanitiseIncoming (*xml, parameters);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
@@ -446,16 +470,14 @@ juce::Result BitCrusherAudioProcessor::loadPresetFile (const juce::File& file)
     if (auto result = PresetFiles::read (file, blob); result.failed())
         return result;
 
-    setStateInformation (blob.getData(), (int) blob.getSize());
+    restoreState (blob.getData(), (int) blob.getSize(), false);
     return juce::Result::ok();
 }
 
 juce::Result BitCrusherAudioProcessor::savePresetFile (const juce::File& file)
 {
     presetFolder = file.getParentDirectory();
-    juce::MemoryBlock blob;
-    getStateInformation (blob);
-    return PresetFiles::write (file, blob);
+    return PresetFiles::write (file, StateBlob::fromState (parameters.copyState(), parameters));
 }
 
 void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)

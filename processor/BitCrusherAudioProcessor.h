@@ -83,11 +83,19 @@ public:
     /** Does nothing: factory presets keep their names. */
     void changeProgramName (int index, const juce::String& newName) override;
 
-    /** Writes the parameter tree as the state blob. */
+    /** Writes the parameter tree as the state blob, with the editor's scale unless it is
+        the standard one (so the state of an instance never scaled reads as before). */
     void getStateInformation (juce::MemoryBlock& destData) override;
 
-    /** Restores the parameter tree from a state blob; anything invalid is ignored. */
+    /** Restores the parameter tree, and the editor's scale if the blob has one, from a
+        state blob; anything invalid is ignored. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The size the editor opens at, as a factor of its layout (EditorScale). */
+    float getEditorScale() const noexcept { return editorScale.load(); }
+
+    /** Called by the editor whenever its size changes; kept in the instance's state. */
+    void setEditorScale (float scale) noexcept;
 
     /** Loads a preset file, as a preset chosen in the editor loads, and makes its folder
         the one the preset dialogs open next, whether or not it loads. A file that cannot be
@@ -142,6 +150,11 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    // Presets and programs restore the sound only; a host's state restores the view too.
+    void restoreState (const void* data, int sizeInBytes, bool withEditorScale);
+
+    inline static const juce::Identifier editorScaleAttribute { "editorScale" };
+
     // Declared after the parameters they watch, so they are made after and destroyed before them.
     DeferredParameterNotifications parameterNotifications { *this };
     ParameterRouter router { parameters, parameterNotifications };
@@ -178,6 +191,9 @@ private:
     int preparedBlockSize = 0;
     bool startPending = false;
     std::atomic<int> currentProgram { 0 };
+
+    // A host may save the state on a thread of its own while the editor is resized.
+    std::atomic<float> editorScale { 1.0f };
     double preparedSampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BitCrusherAudioProcessor)

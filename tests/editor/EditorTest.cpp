@@ -95,13 +95,15 @@ TEST (Editor, ChildrenInCreationOrderWithNamesKindsAndBounds)
         { "Curve Label", 'L', 360, 675, 100, 18 }, { "Curve List", 'C', 360, 697, 100, 20 },
         { "Dither Toggle", 'T', 485, 695, 80, 22 }, { "Jitter", 'S', 600, 665, 75, 78 },
         { "Jitter Label", 'L', 588, 740, 100, 18 },
-        { "Preset Selector", 'P', 410, 22, 142, 48 },
+        { "Preset Selector", 'P', 410, 22, 142, 48 }, { "Scale List", 'C', 655, 4, 80, 18 },
+        // The framework's corner for resizing.
+        { "", '?', 732, 752, 18, 18 },
     };
 
     EditorFixture f;
     EXPECT_EQ (f.editor->getWidth(), 750);
     EXPECT_EQ (f.editor->getHeight(), 770);
-    EXPECT_FALSE (f.editor->isResizable());
+    EXPECT_TRUE (f.editor->isResizable());
 
     const auto& children = f.editor->getChildren();
     ASSERT_EQ (children.size(), (int) std::size (expected));

@@ -350,7 +350,7 @@ TEST_F (EditorUse, EveryControlHasATooltip)
         EXPECT_TRUE (tooltip->getTooltip().isNotEmpty()) << c->getName();
     }
 
-    EXPECT_EQ (controls, 35); // 16 sliders, 9 lists, 6 switches, 4 buttons
+    EXPECT_EQ (controls, 36); // 16 sliders, 10 lists (the size among them), 6 switches, 4 buttons
     EXPECT_EQ (child<juce::Slider> ("Quality slider").getTooltip(), "Bit depth of the crusher, 1 to 24 bits");
     EXPECT_EQ (child<juce::Slider> ("Rate Slider").getTooltip(), "Hold each value for 1 to 200 samples");
     EXPECT_EQ (child<juce::Slider> ("Filter Frequency").getTooltip(), "Cutoff of the filter, 50 Hz to 20 kHz");

@@ -5,6 +5,7 @@
 #include "lv2/Lv2Plugin.h"
 #include "lv2/Lv2PortLayout.h"
 #include "lv2/Lv2Ui.h"
+#include "editor/PluginEditor.h"
 
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/urid/urid.h>
@@ -282,6 +283,69 @@ TEST (Lv2Ui, TheEntryPointEmbedsTheEditorOnlyWithAParentWindow)
 
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ (idle->idle (handle), 0);
+
+    descriptor->cleanup (handle);
+}
+
+TEST (Lv2Ui, TheEditorAndTheHostResizeEachOther)
+{
+    ASSERT_TRUE (desktopAtomsExist) << "no X display";
+
+    HostWindow window;
+    Plugin plugin;
+    HostControls host;
+
+    // A session whose editor was left at 150 %.
+    plugin.plugin().getProcessor().setEditorScale (1.5f);
+
+    struct HostSizes
+    {
+        std::vector<juce::Point<int>> asked;
+
+        static int resize (LV2UI_Feature_Handle handle, int width, int height)
+        {
+            static_cast<HostSizes*> (handle)->asked.emplace_back (width, height);
+            return 0;
+        }
+    } sizes;
+
+    const LV2UI_Resize hostResize { &sizes, HostSizes::resize };
+    const LV2_Feature parent { LV2_UI__parent, window.getWindowHandle() };
+    const LV2_Feature instance { LV2_INSTANCE_ACCESS_URI, plugin.handle };
+    const LV2_Feature resize { LV2_UI__resize, const_cast<LV2UI_Resize*> (&hostResize) };
+    const LV2_Feature* features[] { &parent, &instance, &resize, nullptr };
+
+    const auto* descriptor = lv2ui_descriptor (0);
+    LV2UI_Widget widget = nullptr;
+    auto* handle = descriptor->instantiate (descriptor, VOZ_LV2_URI, "/nowhere", HostControls::write, &host, &widget, features);
+    ASSERT_NE (handle, nullptr);
+
+    auto& ui = *static_cast<Lv2Ui*> (handle);
+    auto* editor = dynamic_cast<PluginEditor*> (ui.getChildComponent (0));
+    ASSERT_NE (editor, nullptr);
+    ASSERT_FALSE (sizes.asked.empty());
+    EXPECT_EQ (sizes.asked.back(), juce::Point<int> (1125, 1155));
+
+    // The editor resizes itself (its list, its corner): the window follows and the host hears.
+    editor->setScale (0.75f);
+    EXPECT_EQ (sizes.asked.back(), juce::Point<int> (563, 578));
+    EXPECT_EQ (ui.getBounds().getBottomRight(), juce::Point<int> (563, 578));
+
+    // The host resizes the UI: the editor fills it as far as its aspect lets it, and the
+    // host is not told its own size back.
+    const auto* uiResize = static_cast<const LV2UI_Resize*> (descriptor->extension_data (LV2_UI__resize));
+    ASSERT_NE (uiResize, nullptr);
+    const auto told = sizes.asked.size();
+
+    EXPECT_EQ (uiResize->ui_resize (handle, 1500, 1540), 0);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1500, 1540));
+    EXPECT_EQ (editor->getScale(), 2.0f);
+
+    EXPECT_EQ (uiResize->ui_resize (handle, 900, 1200), 0);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (900, 1200));
+    EXPECT_NEAR (editor->getScale(), 1.2f, 1.0e-6f);
+    EXPECT_NEAR (plugin.plugin().getProcessor().getEditorScale(), 1.2f, 1.0e-6f);
+    EXPECT_EQ (sizes.asked.size(), told);
 
     descriptor->cleanup (handle);
 }

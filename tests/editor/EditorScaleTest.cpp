@@ -1,0 +1,248 @@
+// The editor from 75 % to 200 %: the whole layout scaled alike, the size kept in the
+// instance's state (and never in presets), and 100 % exactly the editor as it was unscaled.
+
+#include "editor/AnalyserComponent.h"
+#include "editor/EditorScale.h"
+#include "editor/PluginEditor.h"
+#include "processor/BitCrusherAudioProcessor.h"
+#include "state/StateBlob.h"
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+    struct OpenEditor
+    {
+        explicit OpenEditor (float scaleInState = 1.0f)
+        {
+            fixture.processor->setEditorScale (scaleInState);
+            editor.reset (dynamic_cast<PluginEditor*> (fixture.processor->createEditorIfNeeded()));
+        }
+
+        ~OpenEditor()
+        {
+            if (editor != nullptr)
+                fixture.processor->editorBeingDeleted (editor.get());
+        }
+
+        juce::ComboBox& scaleList() const
+        {
+            for (auto* child : editor->getChildren())
+                if (child->getName() == "Scale List")
+                    return dynamic_cast<juce::ComboBox&> (*child);
+
+            throw std::runtime_error ("no Scale List");
+        }
+
+        test::ProcessorFixture fixture;
+        std::unique_ptr<PluginEditor> editor;
+    };
+
+    // What the user operates, and what shows levels: everything but the groups and labels.
+    bool isControlOrDisplay (const juce::Component* c)
+    {
+        return dynamic_cast<const juce::GroupComponent*> (c) == nullptr && dynamic_cast<const juce::Label*> (c) == nullptr;
+    }
+
+    // The meters stand inside their sliders' boxes (beside the drawn track) in the layout
+    // itself, so only what the user operates must keep clear of each other.
+    bool isDisplay (const juce::Component* c)
+    {
+        return dynamic_cast<const Meter*> (c) != nullptr || dynamic_cast<const AnalyserComponent*> (c) != nullptr;
+    }
+
+    // Where a child shows on screen, in the editor's coordinates, whatever its transform.
+    juce::Rectangle<float> shown (const PluginEditor& editor, const juce::Component& child)
+    {
+        return editor.getLocalArea (&child, child.getLocalBounds().toFloat());
+    }
+
+    juce::String nameOf (const juce::Component* c)
+    {
+        return c->getName().isNotEmpty() ? c->getName() : juce::String (typeid (*c).name());
+    }
+
+    juce::MemoryBlock stateWithScaleText (BitCrusherAudioProcessor& processor, const juce::String& text)
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        auto xml = StateBlob::toXml (blob.getData(), (int) blob.getSize());
+        xml->setAttribute ("editorScale", text);
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    juce::String stateText (BitCrusherAudioProcessor& processor)
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return StateBlob::toXml (blob.getData(), (int) blob.getSize())->toString();
+    }
+}
+
+TEST (EditorScale, AtEverySizeEachControlLiesInsideItsGroupAndNoTwoOverlap)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+
+    // Each control's group is the one it lies in at 100 %; the header's controls (above the
+    // first group) have none, and must stay in the header.
+    std::map<juce::Component*, juce::Component*> groupOf;
+    std::vector<juce::Component*> controls;
+    float headerBottom = (float) editor.getHeight();
+
+    for (auto* child : editor.getChildren())
+        if (dynamic_cast<juce::GroupComponent*> (child) != nullptr)
+            headerBottom = juce::jmin (headerBottom, (float) child->getY());
+
+    for (auto* child : editor.getChildren())
+    {
+        if (! isControlOrDisplay (child))
+            continue;
+
+        controls.push_back (child);
+
+        for (auto* group : editor.getChildren())
+            if (dynamic_cast<juce::GroupComponent*> (group) != nullptr && group->getBounds().contains (child->getBounds().getCentre()))
+                groupOf[child] = group;
+    }
+
+    // The list's choices, and sizes a corner drag or a host leaves (not of the layout's aspect).
+    struct Size { int width, height; float scale; };
+    const Size sizes[] { { 563, 578, 0.75f }, { 750, 770, 1.0f }, { 938, 963, 1.25f }, { 1125, 1155, 1.5f },
+                         { 1500, 1540, 2.0f }, { 1000, 1000, 1000.0f / 770.0f }, { 800, 1200, 800.0f / 750.0f } };
+
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        editor.setSize (size.width, size.height);
+        ASSERT_NEAR (editor.getScale(), size.scale, 1.0e-3f);
+
+        const auto tolerance = 0.01f;
+        const auto header = juce::Rectangle<float> (0.0f, 0.0f, (float) editor.getWidth(), headerBottom * size.scale);
+
+        for (auto* control : controls)
+        {
+            const auto area = shown (editor, *control);
+            EXPECT_TRUE (editor.getLocalBounds().toFloat().contains (area)) << nameOf (control) << " leaves the editor: " << area.toString();
+
+            if (auto it = groupOf.find (control); it != groupOf.end())
+            {
+                EXPECT_TRUE (shown (editor, *it->second).expanded (tolerance).contains (area))
+                    << nameOf (control) << " leaves " << it->second->getName() << ": " << area.toString();
+            }
+            else if (control->getName().isNotEmpty())
+            {
+                EXPECT_TRUE (header.expanded (tolerance).contains (area)) << nameOf (control) << " leaves the header: " << area.toString();
+            }
+        }
+
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j)
+            {
+                if (isDisplay (controls[i]) || isDisplay (controls[j]))
+                    continue;
+
+                const auto overlap = shown (editor, *controls[i]).getIntersection (shown (editor, *controls[j]));
+                EXPECT_LT (overlap.getWidth() * overlap.getHeight(), tolerance) << nameOf (controls[i]) << " overlaps " << nameOf (controls[j]);
+            }
+    }
+}
+
+TEST (EditorScale, TheListTheCornerAndTheHostAgreeOnTheSizeWhichTheStateKeeps)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    auto& list = open.scaleList();
+    auto& processor = *open.fixture.processor;
+
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (750, 770));
+    EXPECT_TRUE (editor.isResizable());
+    EXPECT_EQ (list.getText(), "100 %");
+    EXPECT_EQ (list.getNumItems(), 6);
+    EXPECT_EQ (list.getItemText (0), "75 %");
+    EXPECT_EQ (list.getItemText (5), "200 %");
+
+    // The list.
+    list.setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (1125, 1155));
+    EXPECT_EQ (processor.getEditorScale(), 1.5f);
+
+    // The corner (and a VST3 host's checkSizeConstraint) go through the constrainer: the
+    // aspect is kept, from 75 to 200 %.
+    const juce::Rectangle<int> drags[] { { 5000, 5000 }, { 10, 10 }, { 900, 2000 }, { 2000, 300 }, { 900, 924 } };
+
+    for (const auto& drag : drags)
+    {
+        editor.getConstrainer()->setBoundsForComponent (&editor, drag, false, false, true, true);
+        EXPECT_GE (editor.getWidth(), 562) << drag.toString();
+        EXPECT_LE (editor.getWidth(), 1500) << drag.toString();
+        EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 750.0 / 770.0, 0.002) << drag.toString();
+
+        if (drag.getWidth() >= 5000 || drag.getWidth() <= 10)
+        {
+            EXPECT_EQ (editor.getWidth(), drag.getWidth() >= 5000 ? 1500 : 563) << drag.toString();
+        }
+    }
+
+    EXPECT_NEAR (editor.getScale(), 1.2f, 0.002f);
+    EXPECT_EQ (list.getText(), EditorScale::toText (editor.getScale()));
+    EXPECT_EQ (processor.getEditorScale(), editor.getScale());
+
+    // Kept in the state: a new instance given it opens its editor at that size.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    test::ProcessorFixture restored;
+    restored.processor->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored.processor->getEditorScale(), 1.2f);
+
+    std::unique_ptr<juce::AudioProcessorEditor> reopened (restored.processor->createEditorIfNeeded());
+    EXPECT_EQ (reopened->getBounds(), juce::Rectangle<int> (900, 924));
+    restored.processor->editorBeingDeleted (reopened.get());
+}
+
+TEST (EditorScale, OnlyTheStateKeepsTheScaleNeverAPresetOrTheParameterTree)
+{
+    test::ProcessorFixture f;
+    auto& processor = *f.processor;
+
+    // An instance never scaled writes its state as before.
+    EXPECT_FALSE (stateText (processor).contains ("editorScale"));
+
+    processor.setEditorScale (1.5f);
+    EXPECT_TRUE (stateText (processor).contains ("editorScale=\"150\""));
+
+    // A preset saved now carries no scale, and loading a preset or a program keeps it.
+    const auto file = juce::File::createTempFile (".xml");
+    ASSERT_TRUE (processor.savePresetFile (file).wasOk());
+    EXPECT_FALSE (file.loadFileAsString().contains ("editorScale"));
+    processor.setEditorScale (2.0f);
+    ASSERT_TRUE (processor.loadPresetFile (file).wasOk());
+    EXPECT_EQ (processor.getEditorScale(), 2.0f);
+    processor.setCurrentProgram (1);
+    EXPECT_EQ (processor.getEditorScale(), 2.0f);
+    file.deleteFile();
+
+    // A state's scale: whole percent, limited to 75 to 200; anything else is ignored. The
+    // parameters load either way and the scale never enters their tree.
+    const struct { const char* text; float expected; } cases[] {
+        { "125", 1.25f }, { "50", 0.75f }, { "999", 2.0f }, { " 80 ", 0.8f },
+        { "abc", 2.0f }, { "1,5", 2.0f }, { "150.5", 2.0f }, { "-20", 2.0f }, { "", 2.0f }, { "1e9", 2.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.setEditorScale (2.0f);
+        f.set ("bits", 5.0f);
+        const auto blob = stateWithScaleText (processor, c.text);
+        f.set ("bits", 12.0f);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (processor.getEditorScale(), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ (f.get ("bits"), 5.0f) << '"' << c.text << '"';
+        EXPECT_FALSE (processor.parameters.copyState().hasProperty ("editorScale")) << '"' << c.text << '"';
+    }
+}
