@@ -163,8 +163,7 @@ namespace
             for (const auto& assignment : options.assignments)
                 ParameterAssignment::apply (reference.parameters, assignment);
 
-            juce::MemoryBlock state;
-            reference.getStateInformation (state);
+            const auto state = reference.getPresetState();
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.savePresetFile);
 
             if (! replaceFileContent (file, state))

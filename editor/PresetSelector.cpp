@@ -50,10 +50,7 @@ PresetSelector::PresetSelector (BitCrusherAudioProcessor& processorToUse)
     const auto program = processor.getCurrentProgram();
     current = program;
     remember (FactoryPresets::bank()[(size_t) program].name);
-    juce::MemoryBlock now;
-    processor.getStateInformation (now);
-
-    if (now != FactoryPresets::stateBlob (program, processor.parameters))
+    if (processor.getPresetState() != FactoryPresets::stateBlob (program, processor.parameters))
         loadedValues.clear();
 
     showName();

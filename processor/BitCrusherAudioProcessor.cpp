@@ -439,6 +439,11 @@ void BitCrusherAudioProcessor::setStateInformation (const void* data, int sizeIn
     restoreState (data, sizeInBytes, true);
 }
 
+juce::MemoryBlock BitCrusherAudioProcessor::getPresetState()
+{
+    return StateBlob::fromState (parameters.copyState(), parameters);
+}
+
 void BitCrusherAudioProcessor::setEditorScale (float scale) noexcept
 {
     editorScale.store (EditorScale::limited (scale));
@@ -477,7 +482,7 @@ juce::Result BitCrusherAudioProcessor::loadPresetFile (const juce::File& file)
 juce::Result BitCrusherAudioProcessor::savePresetFile (const juce::File& file)
 {
     presetFolder = file.getParentDirectory();
-    return PresetFiles::write (file, StateBlob::fromState (parameters.copyState(), parameters));
+    return PresetFiles::write (file, getPresetState());
 }
 
 void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)

@@ -91,6 +91,9 @@ public:
         state blob; anything invalid is ignored. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The state as a preset holds it: the parameter tree alone, without the editor's scale. */
+    juce::MemoryBlock getPresetState();
+
     /** The size the editor opens at, as a factor of its layout (EditorScale). */
     float getEditorScale() const noexcept { return editorScale.load(); }
 

@@ -22,8 +22,8 @@ packages=(
     lilv-utils lv2file jalv sordi jackd2 jack-stdio sox
     # packaging and its checks
     dpkg-dev lintian desktop-file-utils appstream man-db
-    # headless GUI runs; the background picture's script
-    xvfb xauth imagemagick fonts-dejavu-core
+    # headless GUI runs; the background picture's script; the editor's screenshots
+    xvfb xauth imagemagick fonts-dejavu-core xdotool x11-utils python3
     # a locale with a decimal comma, for the tests of numbers as text; bounded waits
     locales coreutils
 )

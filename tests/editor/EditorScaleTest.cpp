@@ -202,6 +202,20 @@ TEST (EditorScale, TheListTheCornerAndTheHostAgreeOnTheSizeWhichTheStateKeeps)
 
     std::unique_ptr<juce::AudioProcessorEditor> reopened (restored.processor->createEditorIfNeeded());
     EXPECT_EQ (reopened->getBounds(), juce::Rectangle<int> (900, 924));
+
+    // A size is no change to the sound: the preset's name shows as unchanged.
+    const auto presetName = [&]
+    {
+        for (auto* child : reopened->getChildren())
+            if (child->getName() == "Preset Selector")
+                for (auto* part : child->getChildren())
+                    if (auto* presetList = dynamic_cast<juce::ComboBox*> (part))
+                        return presetList->getText();
+
+        return juce::String ("(no preset list)");
+    };
+
+    EXPECT_EQ (presetName(), "Default");
     restored.processor->editorBeingDeleted (reopened.get());
 }
 
