@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -259,4 +260,41 @@ TEST (EditorScale, OnlyTheStateKeepsTheScaleNeverAPresetOrTheParameterTree)
         EXPECT_EQ (f.get ("bits"), 5.0f) << '"' << c.text << '"';
         EXPECT_FALSE (processor.parameters.copyState().hasProperty ("editorScale")) << '"' << c.text << '"';
     }
+}
+
+TEST (EditorScale, AtOneHundredPercentTheEditorIsPixelForPixelTheUnscaledOne)
+{
+    // The editor as it was before it could scale, drawn off screen the same way (its size
+    // list and corner did not exist, so their places are left out).
+    const auto reference = juce::ImageFileFormat::loadFrom (juce::File (VOZ_TEST_SOURCE_DIR "/editor/reference/unscaled-editor.png"));
+    ASSERT_TRUE (reference.isValid());
+
+    OpenEditor open;
+    auto& editor = *open.editor;
+    editor.setScale (2.0f);
+    editor.setScale (1.0f);
+    ASSERT_EQ (editor.getBounds(), reference.getBounds());
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    const juce::Rectangle<int> newParts[] { open.scaleList().getBounds(), { 732, 752, 18, 18 } };
+    int differing = 0, compared = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            if (std::any_of (std::begin (newParts), std::end (newParts), [&] (auto r) { return r.contains (x, y); }))
+                continue;
+
+            ++compared;
+
+            if (image.getPixelAt (x, y).getARGB() != reference.getPixelAt (x, y).getARGB())
+            {
+                if (differing == 0)
+                    ADD_FAILURE() << "first difference at " << x << ", " << y;
+
+                ++differing;
+            }
+        }
+
+    EXPECT_EQ (differing, 0) << "of " << compared << " pixels";
 }
