@@ -38,7 +38,7 @@ voz_add_host_test(plugin_validator tests/host/PluginValidatorTest.cpp)
 # The LV2 editor embedded by the framework's hosting needs a display.
 if(VOZ_XVFB_RUN)
     add_test(NAME plugin_validator_lv2_editor
-             COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:plugin_validator> --gtest_filter=*EditorOpensAndCloses*:*EditorControlsMoveTheHost*)
+             COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:plugin_validator> --gtest_filter=*EditorOpensAndCloses*:*EditorControlsMoveTheHost*:*TheHostResizesTheEditor*)
     set_tests_properties(plugin_validator_lv2_editor PROPERTIES LABELS "host;hosts;editor" RESOURCE_LOCK x-display)
 endif()
 

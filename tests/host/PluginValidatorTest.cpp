@@ -628,6 +628,58 @@ TEST_P (Validator, EditorControlsMoveTheHostsParameters)
     audio.stop();
 }
 
+TEST_P (Validator, TheHostResizesTheEditorAndASessionReopensItAtThatSize)
+{
+    if (! displayWithDesktopAtoms)
+        GTEST_SKIP() << "editor: needs an X display (ctest runs this under Xvfb)";
+
+    const auto showing = [] (juce::AudioProcessorEditor& editor)
+    {
+        editor.addToDesktop (0);
+        editor.setTopLeftPosition (0, 0);
+        editor.setVisible (true);
+    };
+
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    showing (*editor);
+    ASSERT_TRUE (test::dispatchUntil ([&] { return editor->getBounds().getBottomRight() == juce::Point<int> (750, 770); }))
+        << "editor: " << format().name << ", opened at " << editor->getBounds().toString();
+
+    // The host asks for 150 % wide and taller than the aspect. A VST3 host asks the plugin
+    // first (canResize, checkSizeConstraint), which keeps the aspect; an LV2 host sets the
+    // size (ui:resize; the framework offers it only to a UI without ui:noUserResize), and the
+    // editor shows itself as large as fits.
+    const auto isLv2 = juce::String (format().name) == "LV2";
+
+    if (isLv2)
+    {
+        EXPECT_TRUE (editor->isResizable()) << "editor: LV2";
+    }
+
+    const auto expected = isLv2 ? juce::Point<int> (1125, 1300) : juce::Point<int> (1125, 1155);
+    editor->setSize (1125, 1300);
+    EXPECT_TRUE (test::dispatchUntil ([&] { return editor->getBounds().getBottomRight() == expected; }))
+        << "editor: " << format().name << ", resized to " << editor->getBounds().toString();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    editor = nullptr;
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    auto second = load (format());
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    std::unique_ptr<juce::AudioProcessorEditor> reopened (second->createEditorIfNeeded());
+    ASSERT_NE (reopened, nullptr);
+    showing (*reopened);
+    EXPECT_TRUE (test::dispatchUntil ([&] { return reopened->getBounds().getBottomRight() == juce::Point<int> (1125, 1155); }))
+        << "editor: " << format().name << ", the session's editor opened at " << reopened->getBounds().toString();
+    reopened = nullptr;
+}
+
 TEST_P (Validator, EveryPatchSetBeforeTheFirstBlockPlaysLikeTheRenderer)
 {
     // A host prepares the plugin, sets its values, then sends the first block: from sample
