@@ -1,5 +1,7 @@
 #include "cli/ParameterAssignment.h"
 
+#include "processor/ParameterDescriptions.h"
+
 #include "text/NumberText.h"
 
 #include <cmath>
@@ -73,7 +75,7 @@ void ParameterAssignment::apply (juce::AudioProcessorValueTreeState& parameters,
 
 juce::String ParameterAssignment::describe (juce::AudioProcessor& processor)
 {
-    juce::String table = "identifier\tname\tkind\tminimum\tmaximum\tstep\tdefault\tchoices\n";
+    juce::String table = "identifier\tname\tkind\tminimum\tmaximum\tstep\tdefault\tchoices\tdescription\n";
 
     for (auto* parameter : processor.getParameters())
     {
@@ -100,7 +102,8 @@ juce::String ParameterAssignment::describe (juce::AudioProcessor& processor)
 
         table << ranged->getParameterID() << "\t" << ranged->getName (100) << "\t" << kind << "\t"
               << number (range.start) << "\t" << number (range.end) << "\t" << number (range.interval) << "\t"
-              << number (defaultValue) << "\t" << choices << "\n";
+              << number (defaultValue) << "\t" << choices << "\t"
+              << ParameterDescriptions::of (ranged->getParameterID()) << "\n";
     }
 
     return table;

@@ -12,6 +12,7 @@ set_target_properties(vozarezoza_resources PROPERTIES
 add_library(vozarezoza_core STATIC
     processor/BitCrusherAudioProcessor.cpp
     processor/DeferredParameterNotifications.cpp
+    processor/ParameterDescriptions.cpp
     processor/DryWetter.cpp
     processor/GestureUndoSteps.cpp
     processor/ParameterRouter.cpp

@@ -2,6 +2,7 @@
 
 #include "editor/BackgroundArtwork.h"
 #include "editor/EditorScale.h"
+#include "processor/ParameterDescriptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,6 +354,7 @@ Meter& PluginEditor::addMeter (const char* name, juce::Rectangle<int> bounds)
 
 void PluginEditor::attach (const char* parameterID, juce::Slider& slider)
 {
+    slider.setTooltip (juce::translate (ParameterDescriptions::of (parameterID)));
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, parameterID, slider));
 
     // Typed text that is no number leaves the value alone, instead of reading as 0 and
@@ -366,11 +368,13 @@ void PluginEditor::attach (const char* parameterID, juce::Slider& slider)
 
 void PluginEditor::attach (const char* parameterID, juce::ComboBox& list)
 {
+    list.setTooltip (juce::translate (ParameterDescriptions::of (parameterID)));
     listAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (valueTreeState, parameterID, list));
 }
 
 void PluginEditor::attach (const char* parameterID, juce::Button& button)
 {
+    button.setTooltip (juce::translate (ParameterDescriptions::of (parameterID)));
     buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (valueTreeState, parameterID, button));
 }
 
@@ -556,38 +560,9 @@ void PluginEditor::parentHierarchyChanged()
 
 void PluginEditor::setTooltips()
 {
+    // The controls bound to parameters have their parameter's description (attach());
+    // these are the rest.
     const std::pair<juce::SettableTooltipClient*, const char*> tips[] {
-        { gainIn, "Input gain, -40 to +24 dB" },
-        { gainOut, "Output gain, -40 to +24 dB" },
-        { rateSlider, "Hold each value for 1 to 200 samples" },
-        { qualitySlider, "Bit depth of the crusher, 1 to 24 bits" },
-        { dryWet, "Share of the crushed signal, 0 (dry) to 1 (wet)" },
-        { filterToggle, "Switches the filter on or off" },
-        { prePost, "Filter before (PRE) or after (POST) the crusher" },
-        { filterList, "Filter type: low-pass, high-pass or band-pass" },
-        { filterFrequency, "Cutoff of the filter, 50 Hz to 20 kHz" },
-        { filterQuality, "Resonance of the filter, 0.2 to 40" },
-        { lfoFreqFilter, "Speed of the LFO on the filter cutoff, 0.01 to 20 Hz" },
-        { lfoAmtFilter, "How far the LFO raises the filter cutoff, 0 to 20 kHz" },
-        { filterWaveformList, "Waveform of the LFO on the filter cutoff" },
-        { lfoToggle1, "Locks the filter cutoff LFO to the host tempo" },
-        { syncList, "Length of one cycle of the filter cutoff LFO when locked, in notes" },
-        { lfoRateFreq, "Speed of the LFO on the hold length, 0.01 to 20 Hz" },
-        { lfoRateAmt, "How many samples the LFO adds to the hold length, 0 to 200" },
-        { rateWaveformList, "Waveform of the LFO on the hold length" },
-        { lfoToggle2, "Locks the hold length LFO to the host tempo" },
-        { syncList2, "Length of one cycle of the hold length LFO when locked, in notes" },
-        { lfoQFreq, "Speed of the LFO on the bit depth, 0.01 to 20 Hz" },
-        { lfoQAmt, "How many bits the LFO adds to the bit depth, 0 to 24" },
-        { bitWaveformList, "Waveform of the LFO on the bit depth" },
-        { lfoToggle3, "Locks the bit depth LFO to the host tempo" },
-        { syncList3, "Length of one cycle of the bit depth LFO when locked, in notes" },
-        { rateUnitList, "Count the hold in samples (Rate) or set the sample rate in Hz (Rate Hz)" },
-        { rateHzSlider, "Sample rate of the converter in Hz mode, 50 Hz to 48 kHz, the same at every host rate" },
-        { antialiasToggle, "Filters out what would fold back, and smooths the held steps" },
-        { curveList, "Spacing of the quantiser's steps: even (linear), or finer near zero, as telephone codecs space them" },
-        { ditherToggle, "Adds triangular noise of one step before quantising: no distortion, a little hiss" },
-        { jitterSlider, "Random variation of each hold's length, 0 to 100 %" },
         { loadButton, "Load the settings from a preset file" },
         { saveButton, "Save the settings as a preset file" },
         { undoButton, "Undo the last change (Ctrl+Z)" },

@@ -78,6 +78,26 @@ TEST_F (RenderCli, SavedPresetLoadsBackToTheSameBlob)
     EXPECT_EQ (test::maxDifference (read (file ("p.wav")).samples, read (file ("s.wav")).samples), 0.0f);
 }
 
+TEST_F (RenderCli, ListParamsDescribesEveryParameter)
+{
+    // The table the manual's parameter reference is made from: every parameter, each with
+    // its range, default and what it does.
+    const auto listed = run ({ "--list-params" });
+    ASSERT_EQ (listed.exitCode, 0);
+    const auto lines = juce::StringArray::fromLines (listed.output.trim());
+    EXPECT_EQ (lines[0], "identifier\tname\tkind\tminimum\tmaximum\tstep\tdefault\tchoices\tdescription");
+    ASSERT_EQ (lines.size(), test::numParameters() + 1);
+
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto columns = juce::StringArray::fromTokens (lines[i], "\t", "");
+        ASSERT_EQ (columns.size(), 9) << lines[i];
+        EXPECT_TRUE (columns[8].isNotEmpty()) << columns[0] << " has no description";
+    }
+
+    EXPECT_TRUE (lines.contains ("bits\tBit quality\tfloat\t1\t24\t0.01\t24\t\tBit depth of the crusher, 1 to 24 bits"));
+}
+
 TEST_F (RenderCli, FactoryPresetsByNameListedAndMistypedNamesNamed)
 {
     const auto listed = run ({ "--list-presets" });
