@@ -50,6 +50,9 @@ if(VOZ_BUILD_PLUGIN)
             RENAME ${VOZ_APP_ID}.svg COMPONENT main)
 endif()
 
+# The manual, where scripts/build-manual.sh puts it (scripts/package.sh builds it first).
+install(DIRECTORY ${CMAKE_BINARY_DIR}/manual/ DESTINATION ${VOZ_DOC_DIR}/manual COMPONENT main OPTIONAL)
+
 # The licence statement and the changelog.
 install(FILES resources/linux/copyright ${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz DESTINATION ${VOZ_DOC_DIR} COMPONENT main)
 

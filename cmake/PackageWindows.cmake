@@ -3,7 +3,7 @@
 # archive vozareZOZA-<version>-win64.zip with the same files.
 #
 # The installer puts the app and the renderer into %ProgramFiles%\vozareZOZA with a Start-menu
-# entry for the app and an uninstaller listed under Add/Remove Programs, and moves the VST3
+# entry for the app and one for its manual, an uninstaller listed under Add/Remove Programs, and moves the VST3
 # bundle to %CommonProgramFiles%\VST3, where every VST3 host looks.
 
 # A 64-bit installer, like what it installs: it sees the 64-bit Program Files and registry
@@ -31,6 +31,7 @@ set(CPACK_NSIS_MUI_ICON ${voz_generated_code}/icon.ico)
 set(CPACK_NSIS_MUI_UNIICON ${voz_generated_code}/icon.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_PACKAGE_EXECUTABLES vozareZOZA vozareZOZA)
+set(CPACK_NSIS_MENU_LINKS "manual/index.html" "vozareZOZA manual")
 
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
   CreateDirectory \\\"$COMMONFILES64\\\\VST3\\\"

@@ -37,6 +37,7 @@ add_library(vozarezoza_core STATIC
     editor/BackgroundArtwork.cpp
     editor/EditorScale.cpp
     editor/KeyboardNavigation.cpp
+    editor/ManualLocation.cpp
     editor/Meter.cpp
     editor/MyLookAndFeel.cpp
     editor/PluginEditor.cpp

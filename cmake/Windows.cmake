@@ -21,6 +21,11 @@ install(TARGETS vozareZOZA_Standalone vozarezoza-render RUNTIME DESTINATION .)
 install(TARGETS vozareZOZA_VST3 LIBRARY DESTINATION VST3/vozareZOZA.vst3/Contents/x86_64-win)
 install(FILES LICENSE DESTINATION .)
 
+# The manual as the Linux build made it (scripts/build-manual.sh), in manual/, with a
+# Start-menu entry of its own (cmake/PackageWindows.cmake).
+set(VOZ_MANUAL_DIR ${PROJECT_SOURCE_DIR}/build/manual CACHE PATH "The built manual the packages carry")
+install(DIRECTORY ${VOZ_MANUAL_DIR}/ DESTINATION manual OPTIONAL)
+
 # The plugin validator, cross-built, on the Windows VST3 (run under Wine): GoogleTest from
 # the sources Debian ships with it, the framework's hosting in a library of its own.
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)

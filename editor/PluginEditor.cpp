@@ -2,6 +2,7 @@
 
 #include "editor/BackgroundArtwork.h"
 #include "editor/EditorScale.h"
+#include "editor/ManualLocation.h"
 #include "processor/ParameterDescriptions.h"
 
 #include <algorithm>
@@ -125,6 +126,9 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     for (const auto percent : EditorScale::choicesInPercent)
         scaleTexts.add (EditorScale::toText ((float) percent / 100.0f));
 
+    helpButton = &addTextButton ("Help button", "?", { 627, 4, 22, 18 });
+    helpButton->setColour (juce::TextButton::buttonColourId, juce::Colour (nearBlack));
+    helpButton->setColour (juce::TextButton::textColourOffId, juce::Colour (grey));
     scaleList = &addList ("Scale List", scaleTexts, { 655, 4, 80, 18 });
     scaleList->onChange = [this]
     {
@@ -444,6 +448,24 @@ void PluginEditor::resized()
     }
 }
 
+void PluginEditor::setManualFinder (std::function<juce::File()> finder)
+{
+    findManual = std::move (finder);
+}
+
+void PluginEditor::openManual()
+{
+    const auto manual = findManual();
+
+    if (manual.existsAsFile() && juce::URL (manual).launchInDefaultBrowser())
+        return;
+
+    presetDialogs->showProblem (juce::translate ("Manual"),
+                                manual.existsAsFile()
+                                    ? juce::translate ("The manual could not be opened in a web browser: ") + manual.getFullPathName()
+                                    : juce::translate ("No manual is installed. It comes with the packages and the Windows installer."));
+}
+
 void PluginEditor::setScale (float newScale)
 {
     scale = EditorScale::limited (newScale);
@@ -485,6 +507,8 @@ void PluginEditor::buttonClicked (juce::Button* button)
         valueTreeState.undoManager->undo();
     else if (button == redoButton)
         valueTreeState.undoManager->redo();
+    else if (button == helpButton)
+        openManual();
 }
 
 bool PluginEditor::keyPressed (const juce::KeyPress& key)
@@ -568,6 +592,7 @@ void PluginEditor::setTooltips()
         { undoButton, "Undo the last change (Ctrl+Z)" },
         { redoButton, "Redo the last undone change (Ctrl+Shift+Z or Ctrl+Y)" },
         { scaleList, "Size of the editor, 75 to 200 %; the corner at the bottom right resizes it too" },
+        { helpButton, "Open the manual in your web browser" },
     };
 
     for (const auto& [control, tip] : tips)
@@ -580,6 +605,7 @@ std::vector<juce::Component*> PluginEditor::controlsInTabOrder() const
     // by their tops, left to right (Gain and Preset, Filter and Crush, Dry/Wet, the three
     // LFOs, the converter strip), and within each group its controls in reading order.
     std::vector<juce::Component*> order (presetSelector->getChildren().begin(), presetSelector->getChildren().end());
+    order.push_back (helpButton);
     order.push_back (scaleList);
 
     for (auto* control : std::initializer_list<juce::Component*> {
@@ -614,7 +640,7 @@ void PluginEditor::setAccessibleTitles()
         { lfoToggle3, "Bit depth LFO tempo sync" }, { syncList3, "Bit depth LFO note value" },
         { rateUnitList, "Rate unit" }, { rateHzSlider, "Rate in hertz" }, { antialiasToggle, "Anti-alias" },
         { curveList, "Quantiser curve" }, { ditherToggle, "Dither" }, { jitterSlider, "Jitter" },
-        { scaleList, "Editor size" },
+        { scaleList, "Editor size" }, { helpButton, "Manual" },
     };
 
     for (const auto& [control, title] : titles)

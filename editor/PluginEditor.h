@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/KeyboardNavigation.h"
+#include "editor/ManualLocation.h"
 #include "editor/Meter.h"
 #include "editor/MyLookAndFeel.h"
 #include "editor/NativePresetDialogs.h"
@@ -9,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +63,9 @@ public:
     /** Replaces the dialogs of the preset buttons (the platform's by default). */
     void setPresetDialogs (std::unique_ptr<PresetDialogs> dialogs);
 
+    /** Replaces how the help button finds the manual (ManualLocation::find by default). */
+    void setManualFinder (std::function<juce::File()> finder);
+
     /** Resizes the editor to the scale (EditorScale's limits apply), as the list does. */
     void setScale (float newScale);
 
@@ -108,6 +113,7 @@ private:
     void savePreset();
     void setTooltips();
     void setAccessibleTitles();
+    void openManual();
     std::vector<juce::Component*> controlsInTabOrder() const;
 
     BitCrusherAudioProcessor& audioProcessor;
@@ -159,6 +165,7 @@ private:
     juce::TextButton* saveButton = nullptr;
     juce::TextButton* undoButton = nullptr;
     juce::TextButton* redoButton = nullptr;
+    juce::TextButton* helpButton = nullptr;
     Meter* gainInMeter = nullptr;
     Meter* gainOutMeter = nullptr;
     PresetSelector* presetSelector = nullptr;
@@ -177,6 +184,7 @@ public:
 private:
 
     std::unique_ptr<PresetDialogs> presetDialogs { std::make_unique<NativePresetDialogs>() };
+    std::function<juce::File()> findManual { &ManualLocation::find };
     // A window of its own, not a child: the editor's children are its layout.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 

@@ -24,6 +24,8 @@ packages=(
     dpkg-dev lintian desktop-file-utils appstream man-db
     # headless GUI runs; the background picture's script; the editor's screenshots
     xvfb xauth imagemagick fonts-dejavu-core xdotool x11-utils python3
+    # the manual: pandoc makes its pages, Chromium checks them
+    pandoc chromium
     # a locale with a decimal comma, for the tests of numbers as text; bounded waits
     locales coreutils
 )

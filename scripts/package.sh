@@ -27,6 +27,9 @@ validator=$(realpath -m ../shared/tools/validators/vst3-validator)
 
 fail() { echo "package: FAIL: $*" >&2; exit 1; }
 
+# The packages carry the manual: made now if the build has none yet.
+[ -f "$build/manual/index.html" ] || bash scripts/build-manual.sh "$build" "$build/manual"
+
 (cd "$build" && bounded 600 cpack -G DEB > cpack-deb.log 2>&1 && bounded 600 cpack -G TGZ > cpack-tgz.log 2>&1) || fail "cpack (see $build/cpack-*.log)"
 echo "package: $(basename "$deb") $(stat -c %s "$deb") bytes, $(basename "$archive") $(stat -c %s "$archive") bytes"
 
@@ -73,6 +76,8 @@ if [ -x "$validator" ]; then
 else
     echo "package: no VST3 validator in ../shared/tools/validators: skipped"
 fi
+[ -f "$usr/share/doc/vozarezoza/manual/index.html" ] && [ -f "$usr/share/doc/vozarezoza/manual/images/editor-100.png" ] \
+    || fail "the manual is not in the package"
 bounded 60 desktop-file-validate "$usr/share/applications/org.vozarezoza.vozareZOZA.desktop" || fail "desktop-file-validate"
 bounded 120 appstreamcli validate --no-net "$usr/share/metainfo/org.vozarezoza.vozareZOZA.metainfo.xml" > "$work/appstream.log" 2>&1 \
     || { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
@@ -84,7 +89,7 @@ for binary in "$usr/bin/vozareZOZA" "$usr/bin/vozarezoza-render" "$usr/lib/lv2/v
               "$usr/lib/vst3/vozareZOZA.vst3/Contents/x86_64-linux/vozareZOZA.so"; do
     ! strings "$binary" | grep -qF -e "$source_dir" -e "$build" || fail "a build path inside $binary"
 done
-echo "package: unpacked package checked (renderer, app, LV2, VST3, desktop entry, AppStream, manual pages, no build paths)"
+echo "package: unpacked package checked (renderer, app, LV2, VST3, desktop entry, AppStream, manual pages, the manual, no build paths)"
 
 # 3. The archive, installed and removed for a user who is not root.
 mkdir -p "$work/user/home"
@@ -97,6 +102,7 @@ as_user sh "$unpacked/install.sh" > /dev/null || fail "install.sh"
 as_user "$work/user/home/.local/bin/vozarezoza-render" --version > /dev/null || fail "the renderer installed by install.sh"
 as_user env HOME="$work/user/home" lv2ls | grep -qx "$uri" || fail "lv2ls does not find the plugin install.sh put into ~/.lv2"
 [ -f "$work/user/home/.vst3/vozareZOZA.vst3/Contents/x86_64-linux/vozareZOZA.so" ] || fail "install.sh did not put the VST3 into ~/.vst3"
+[ -f "$work/user/home/.local/share/doc/vozarezoza/manual/index.html" ] || fail "install.sh did not put the manual into ~/.local/share/doc"
 as_user sh "$work/user/home/.local/share/vozarezoza/uninstall.sh" > /dev/null || fail "uninstall.sh"
 left=$(cd "$work/user/home" && find . -type f)
 [ -z "$left" ] || fail "uninstall.sh left files behind: $left"

@@ -204,6 +204,9 @@ check_installer() {
         "$c/Program Files/vozareZOZA/Uninstall.exe"
         "$c/Program Files/Common Files/VST3/vozareZOZA.vst3/Contents/x86_64-win/vozareZOZA.vst3"
         "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/vozareZOZA/vozareZOZA.lnk"
+        "$c/Program Files/vozareZOZA/manual/index.html"
+        "$c/Program Files/vozareZOZA/manual/images/editor-100.png"
+        "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/vozareZOZA/vozareZOZA manual.lnk"
     )
     for f in "${installed[@]}"; do
         [ -f "$f" ] || fail "not installed: $f"

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. the default build (app, plugins, tests, benchmarks) and its whole ctest suite;
-#   2. the independent plugin validators on both bundles, where the machine has them
+#   2. the manual, built from docs/ and the build, its links and images checked in Chromium
+#      (scripts/build-manual.sh, scripts/check-manual.sh);
+#   3. the independent plugin validators on both bundles, where the machine has them
 #      (scripts/validators.sh: pluginval and the VST3 SDK's validator);
-#   3. a ThreadSanitizer build of the concurrency tests (ctest label "tsan");
-#   4. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the engine,
+#   4. a ThreadSanitizer build of the concurrency tests (ctest label "tsan");
+#   5. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the engine,
 #      command-line and plugin-validator tests, and a bounded run of the fuzzer;
-#   5. the Debian package and the portable archive, built and checked (scripts/package.sh:
+#   6. the Debian package and the portable archive, built and checked (scripts/package.sh:
 #      lintian, the unpacked files, the archive's install scripts, a real apt-get install);
-#   6. the Windows build (scripts/build-windows.sh: app, VST3, renderer, validator, installer,
+#   7. the Windows build (scripts/build-windows.sh: app, VST3, renderer, validator, installer,
 #      zip) and its checks under Wine against the Linux build (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,6 +37,7 @@ jobs=$(nproc)
 stage "the Linux build" 3000 bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j$jobs"
 stage "the suite" 1800 bash -c "cd build && ctest --output-on-failure -j$jobs"
 
+stage "the manual" 900 bash -c "bash scripts/build-manual.sh build && bash scripts/check-manual.sh build/manual"
 stage "the validators" 2400 bash scripts/validators.sh build
 stage "ThreadSanitizer" 3000 bash scripts/tsan.sh
 stage "AddressSanitizer" 3000 bash scripts/asan.sh

@@ -265,7 +265,7 @@ TEST (EditorScale, OnlyTheStateKeepsTheScaleNeverAPresetOrTheParameterTree)
 TEST (EditorScale, AtOneHundredPercentTheEditorIsPixelForPixelTheUnscaledOne)
 {
     // The editor as it was before it could scale, drawn off screen the same way (its size
-    // list and corner did not exist, so their places are left out).
+    // list, help button and corner did not exist, so their places are left out).
     const auto reference = juce::ImageFileFormat::loadFrom (juce::File (VOZ_TEST_SOURCE_DIR "/editor/reference/unscaled-editor.png"));
     ASSERT_TRUE (reference.isValid());
 
@@ -276,7 +276,7 @@ TEST (EditorScale, AtOneHundredPercentTheEditorIsPixelForPixelTheUnscaledOne)
     ASSERT_EQ (editor.getBounds(), reference.getBounds());
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    const juce::Rectangle<int> newParts[] { open.scaleList().getBounds(), { 732, 752, 18, 18 } };
+    const juce::Rectangle<int> newParts[] { open.scaleList().getBounds(), { 627, 4, 22, 18 }, { 732, 752, 18, 18 } };
     int differing = 0, compared = 0;
 
     for (int y = 0; y < image.getHeight(); ++y)

@@ -95,7 +95,8 @@ TEST (Editor, ChildrenInCreationOrderWithNamesKindsAndBounds)
         { "Curve Label", 'L', 360, 675, 100, 18 }, { "Curve List", 'C', 360, 697, 100, 20 },
         { "Dither Toggle", 'T', 485, 695, 80, 22 }, { "Jitter", 'S', 600, 665, 75, 78 },
         { "Jitter Label", 'L', 588, 740, 100, 18 },
-        { "Preset Selector", 'P', 410, 22, 142, 48 }, { "Scale List", 'C', 655, 4, 80, 18 },
+        { "Preset Selector", 'P', 410, 22, 142, 48 }, { "Help button", 'B', 627, 4, 22, 18 },
+        { "Scale List", 'C', 655, 4, 80, 18 },
         // The framework's corner for resizing.
         { "", '?', 732, 752, 18, 18 },
     };

@@ -2,6 +2,7 @@
 // (with the dialogs answered by the test), failures that are reported, typed values, keys
 // and tooltips.
 
+#include "editor/ManualLocation.h"
 #include "editor/PluginEditor.h"
 #include "editor/PresetDialogs.h"
 #include "state/PresetFiles.h"
@@ -350,7 +351,7 @@ TEST_F (EditorUse, EveryControlHasATooltip)
         EXPECT_TRUE (tooltip->getTooltip().isNotEmpty()) << c->getName();
     }
 
-    EXPECT_EQ (controls, 36); // 16 sliders, 10 lists (the size among them), 6 switches, 4 buttons
+    EXPECT_EQ (controls, 37); // 16 sliders, 10 lists (the size among them), 6 switches, 5 buttons (help among them)
     EXPECT_EQ (child<juce::Slider> ("Quality slider").getTooltip(), "Bit depth of the crusher, 1 to 24 bits");
     EXPECT_EQ (child<juce::Slider> ("Rate Slider").getTooltip(), "Hold each value for 1 to 200 samples");
     EXPECT_EQ (child<juce::Slider> ("Filter Frequency").getTooltip(), "Cutoff of the filter, 50 Hz to 20 kHz");
@@ -411,4 +412,42 @@ TEST_F (EditorUse, ThePresetSelectorLoadsStepsAndMarksAChangedPreset)
     list->setSelectedId (mineId, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (fixture.get ("bits"), 6.0f);
     EXPECT_EQ (list->getText(), "mine");
+}
+
+TEST_F (EditorUse, TheHelpButtonSaysSoWhenNoManualIsInstalled)
+{
+    // Opening a browser is left to the system; without a manual there is nothing to open,
+    // and the user is told instead of nothing happening.
+    editor->setManualFinder ([this] { return folder.getChildFile ("no-manual/index.html"); });
+    click ("Help button");
+    ASSERT_EQ (dialogs->problems.size(), 1u);
+    EXPECT_EQ (dialogs->problems[0], "Manual: No manual is installed. It comes with the packages and the Windows installer.");
+}
+
+TEST (ManualLocation, EachInstallationFindsItsOwnManual)
+{
+    // Each layout the packages install, in a folder of its own: the binary that asks, and
+    // where its manual lies.
+    const struct { const char* binary; const char* manual; } layouts[] {
+        { "usr/bin/vozareZOZA", "usr/share/doc/vozarezoza/manual/index.html" },                           // .deb, app
+        { "usr/lib/lv2/vozareZOZA.lv2/vozareZOZA.so", "usr/share/doc/vozarezoza/manual/index.html" },     // .deb, LV2
+        { "usr/lib/vst3/vozareZOZA.vst3/Contents/x86_64-linux/vozareZOZA.so", "usr/share/doc/vozarezoza/manual/index.html" },
+        { "home/.local/bin/vozareZOZA", "home/.local/share/doc/vozarezoza/manual/index.html" },           // archive
+        { "Program Files/vozareZOZA/vozareZOZA.exe", "Program Files/vozareZOZA/manual/index.html" },      // Windows
+        { "src/build/vozareZOZA_artefacts/Release/Standalone/vozareZOZA", "src/build/manual/index.html" }, // a build
+    };
+
+    for (const auto& layout : layouts)
+    {
+        const juce::TemporaryFile root;
+        ASSERT_TRUE (root.getFile().createDirectory().wasOk());
+        const auto manual = root.getFile().getChildFile (layout.manual);
+        ASSERT_TRUE (manual.create().wasOk());
+
+        const auto candidates = ManualLocation::candidatesFor (root.getFile().getChildFile (layout.binary));
+        const auto* found = std::find_if (candidates.begin(), candidates.end(), [] (const juce::File& f) { return f.existsAsFile(); });
+        ASSERT_NE (found, candidates.end()) << layout.binary;
+        EXPECT_EQ (*found, manual) << layout.binary;
+        root.getFile().deleteRecursively();
+    }
 }

@@ -165,7 +165,7 @@ TEST (EditorWindow, TabVisitsEveryControlInVisualOrderAndShiftTabGoesBack)
     })) << "the filter's controls never came on";
 
     const juce::StringArray expected {
-        "Preset", "Previous preset", "Next preset", "Editor size",
+        "Preset", "Previous preset", "Next preset", "Manual", "Editor size",
         "Input gain", "Output gain", "Load preset", "Save preset", "Undo", "Redo",
         "Filter on", "Filter after the crusher", "Filter type", "Filter cutoff", "Filter resonance",
         "Hold length", "Bit depth", "Dry/Wet",
@@ -311,9 +311,13 @@ TEST (EditorWindow, EveryControlHasAnAccessibleTitleAndValue)
     };
 
     visit (*f.editor);
-    EXPECT_EQ (controls, 39); // the 36 controls, and the preset selector's list and two buttons
+    EXPECT_EQ (controls, 40); // the 37 controls, and the preset selector's list and two buttons
 
     for (auto* c : f.editor->getChildren())
+    {
         if (c->getName() == "Dry Wet")
+        {
             EXPECT_EQ (c->getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "0.50");
+        }
+    }
 }

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds the manual (HTML) from docs/ and from the build itself:
+#
+#   scripts/build-manual.sh [BUILD] [OUTDIR]          (default: build build/manual)
+#
+# The pages are written in Markdown (docs/*.md) and turned into HTML by pandoc. Three
+# parts are made fresh from the build, so they follow the program: the editor's
+# screenshots (scripts/editor-screenshots.sh, under a virtual display), the parameter
+# reference (from the renderer's --list-params, the parameter layout itself) and the preset
+# gallery (spectrograms of one test sweep rendered through every factory preset by the
+# renderer, beside the dry sweep's). Needs pandoc, sox and what the screenshots need.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/bounded.sh
+
+build=$(realpath "${1:-build}")
+out=$(realpath -m "${2:-$build/manual}")
+render="$build/vozarezoza-render"
+[ -x "$render" ] || { echo "build-manual: $render is missing: build first" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$out"
+mkdir -p "$out/images/presets"
+cp docs/*.md "$work/"
+cp docs/images/* "$out/images/"
+cp docs/manual.css "$out/"
+
+# 1. The editor, at 100 % for the tour.
+bash scripts/editor-screenshots.sh "$out/images" 100 > /dev/null
+
+# 2. The parameter reference, from the renderer's table of the parameters.
+bounded 60 "$render" --list-params > "$work/parameters.tsv"
+python3 - "$work/parameters.tsv" > "$work/parameters.md" <<'PY'
+import sys
+rows = [line.rstrip('\n').split('\t') for line in open(sys.argv[1], encoding='utf-8')]
+header, rows = rows[0], rows[1:]
+col = {name: i for i, name in enumerate(header)}
+def cell(text): return text.replace('|', '\\|')
+print('---\ntitle: Parameter reference\n---\n')
+print('Every parameter, as the plugins show it to hosts and as the renderer sets it '
+      '(`vozarezoza-render --set IDENTIFIER=VALUE`). Values are in the parameter\'s own units; '
+      'a choice is set by its number, a switch by 0 or 1. This page is made from the program\'s '
+      'own parameter list (`vozarezoza-render --list-params`).\n')
+print('| Identifier | Name in hosts | Range | Default | What it does |')
+print('|---|---|---|---|---|')
+for r in rows:
+    kind = r[col['kind']]
+    if kind == 'choice':
+        span = r[col['choices']]
+    elif kind == 'switch':
+        span = '0 (off) or 1 (on)'
+    else:
+        span = '%s to %s, in steps of %s' % (r[col['minimum']], r[col['maximum']], r[col['step']])
+    print('| `%s` | %s | %s | %s | %s |' % (cell(r[col['identifier']]), cell(r[col['name']]), cell(span),
+                                          cell(r[col['default']]), cell(r[col['description']])))
+PY
+
+# 3. The preset gallery: a two-second sweep from 40 Hz to 16 kHz, which shows the steps the
+# crusher adds and the aliases the hold folds back as lines across the picture.
+bounded 60 sox -n -r 48000 -c 2 -b 24 "$work/sweep.wav" synth 2 sine 40/16000 gain -6
+spectrogram() { bounded 60 sox -V1 "$1" -n remix 1 spectrogram -x 380 -y 160 -z 90 -c "" -t "$2" -o "$3"; }
+spectrogram "$work/sweep.wav" "Dry sweep" "$out/images/presets/dry.png"
+{
+    echo -e "---\ntitle: Presets\n---\n"
+    cat docs/parts/presets-intro.md
+    echo -e "\n## Gallery\n"
+    echo "The same two-second sine sweep (40 Hz to 16 kHz) through every factory preset, rendered by"
+    echo "\`vozarezoza-render\`, beside the dry sweep. Time runs left to right, frequency bottom to top,"
+    echo "level from dark to bright. A clean effect leaves one rising line; the bit depth adds its"
+    echo "harmonics and a noise floor; the hold folds everything above its half rate back as lines"
+    echo "that fall while the sweep rises. Presets with sample & hold or jitter draw random values:"
+    echo "these were rendered with \`--seed 1\`."
+    echo
+    echo '<table class="gallery">'
+    echo '<tr><th>Preset</th><th>Dry</th><th>Through the preset</th></tr>'
+} > "$work/presets.md"
+bounded 60 "$render" --list-presets | tail -n +2 > "$work/presets.tsv"
+index=0
+while IFS=$'\t' read -r category name; do
+    index=$((index + 1))
+    picture=$(printf "preset-%02d.png" "$index")
+    bounded 120 "$render" --quiet --seed 1 --preset "$name" "$work/sweep.wav" "$work/preset.wav"
+    spectrogram "$work/preset.wav" "$name" "$out/images/presets/$picture"
+    echo "<tr><td><b>$name</b><br>$category</td><td><img src=\"images/presets/dry.png\" alt=\"The dry sweep\"></td>" \
+         "<td><img src=\"images/presets/$picture\" alt=\"The sweep through $name\"></td></tr>" >> "$work/presets.md"
+done < "$work/presets.tsv"
+echo '</table>' >> "$work/presets.md"
+
+# 4. HTML: every page with the same navigation and style sheet.
+for page in "$work"/*.md; do
+    name=$(basename "$page" .md)
+    bounded 60 pandoc --standalone --from markdown --to html5 --css manual.css --include-before-body docs/nav.html \
+        --metadata lang=en --metadata pagetitle="vozareZOZA: $name" "$page" -o "$out/$name.html"
+done
+
+echo "build-manual: $(find "$out" -name '*.html' | wc -l) pages, $(du -sh "$out" | cut -f1) in $out"
