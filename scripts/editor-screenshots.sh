@@ -31,11 +31,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 3400x2400x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# A display number of the server's own choosing, free on this machine.
+Xvfb -displayfd 3 -screen 0 3400x2400x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do DISPLAY=$display bounded 5 xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "$0: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
 
 bounded 60 "$render" --save-preset "$work/state.bin" > /dev/null
 

@@ -23,7 +23,7 @@ packages=(
     # packaging and its checks
     dpkg-dev lintian desktop-file-utils appstream man-db
     # headless GUI runs; the background picture's script; the editor's screenshots
-    xvfb xauth imagemagick fonts-dejavu-core xdotool x11-utils python3
+    xvfb xauth imagemagick fonts-dejavu-core xdotool python3
     # the manual: pandoc makes its pages, Chromium checks them
     pandoc chromium
     # a locale with a decimal comma, for the tests of numbers as text; bounded waits
