@@ -6,6 +6,10 @@ namespace
     // pixels and stretched by the same factor, so both versions line up.
     constexpr float pictureHeight = 620.0f;
 
+    // Everything but the gradient lies above this row of the picture, the name's shadow
+    // included (baseline 62, shadow 3 lower and 6 wide).
+    constexpr float headerHeight = 80.0f;
+
     constexpr juce::uint32 topLeftGrey = 0xff333333;
     constexpr juce::uint32 bottomRightGrey = 0xff1a1a1a;
     constexpr juce::uint32 logoGrey = 0xff8a8a8a;
@@ -19,9 +23,15 @@ void BackgroundArtwork::paint (juce::Graphics& g, juce::Rectangle<float> area)
                                              juce::Colour (bottomRightGrey), area.getBottomRight(), false));
     g.fillRect (area);
 
+    // The rest lies in the header. The meters repaint what is behind them many times a
+    // second; below the header that needs no glyph paths or shadow.
+    const auto yScale = area.getHeight() / pictureHeight;
+
+    if (! g.clipRegionIntersects (area.withHeight (headerHeight * yScale).getSmallestIntegerContainer()))
+        return;
+
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::translation (area.getX(), area.getY()));
-    const auto yScale = area.getHeight() / pictureHeight;
 
     paintBars (g, yScale);
     paintName (g, yScale);
