@@ -1,23 +1,22 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/AnalyserComponent.h"
 #include "editor/BackgroundArtwork.h"
 #include "editor/EditorScale.h"
 #include "editor/ManualLocation.h"
-#include "processor/ParameterDescriptions.h"
-
-#include <algorithm>
-#include <cmath>
-
-#include "editor/AnalyserComponent.h"
 #include "editor/NativePresetDialogs.h"
 #include "state/PresetFiles.h"
 #include "editor/ValueTextParser.h"
 #include "processor/BitCrusherAudioProcessor.h"
 #include "processor/ChoiceTexts.h"
+#include "processor/ParameterDescriptions.h"
 #include "processor/ParameterIDs.h"
 #include "text/NumberText.h"
 
 #include <BinaryData.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {

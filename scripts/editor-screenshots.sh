@@ -32,7 +32,8 @@ cleanup() {
 trap cleanup EXIT
 
 # A display number of the server's own choosing, free on this machine.
-Xvfb -displayfd 3 -screen 0 3400x2400x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+# Each program runs under a time limit, so no wait below can hang.
+timeout --kill-after=10 900 Xvfb -displayfd 3 -screen 0 3400x2400x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "$0: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
@@ -62,7 +63,7 @@ print('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="shou
       '  <VALUE name="filterState" val="%d.%s"/>\n</PROPERTIES>' % (len(blob), chars))
 PY
 
-    HOME=$home "$app" > "$work/app-$percent.log" 2>&1 &
+    HOME=$home timeout --kill-after=10 120 "$app" > "$work/app-$percent.log" 2>&1 &
     appPid=$!
 
     # The editor's size at this scale, and the window once it holds it.
