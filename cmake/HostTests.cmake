@@ -35,6 +35,15 @@ voz_add_host_test(plugin_host_test tests/host/PluginHostTest.cpp)
 # What strict plugin validators check, on both bundles.
 voz_add_host_test(plugin_validator tests/host/PluginValidatorTest.cpp)
 
+# A VST3 host of its own on the SDK's interfaces, whose component handler records every call
+# back from the plugin and whether it came from inside the host's own call into it; with the
+# editor shown too, which needs a display.
+if(VOZ_XVFB_RUN)
+    voz_add_host_test(vst3_callback_test tests/host/Vst3CallbackTest.cpp XVFB)
+    target_include_directories(vst3_callback_test SYSTEM PRIVATE ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+    target_link_libraries(vst3_callback_test PRIVATE GTest::gtest_main ${CMAKE_DL_LIBS})
+endif()
+
 # The LV2 editor embedded by the framework's hosting needs a display.
 if(VOZ_XVFB_RUN)
     add_test(NAME plugin_validator_lv2_editor

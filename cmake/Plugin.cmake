@@ -60,23 +60,37 @@ endfunction()
 
 voz_plugin_link_options(vozareZOZA_VST3)
 
-# The framework's VST3 wrapper (7.0.5) copies a bus's channel mapping, and so allocates, in
-# every block it processes. It includes the header with that code by name, so a copy with
-# the mapping taken by reference, placed first on the include path of the VST3 target only,
-# takes its place there; nothing else of the framework changes.
-set(VOZ_FRAMEWORK_PATCHES ${CMAKE_BINARY_DIR}/framework-patches)
-file(READ ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/juce_VST3Common.h voz_vst3_common)
-string(REPLACE "const auto mapping = map[busIndex];" "const auto& mapping = map[busIndex];"
-       voz_vst3_common_patched "${voz_vst3_common}")
-if(voz_vst3_common_patched STREQUAL voz_vst3_common)
-    message(STATUS "The framework's VST3 wrapper needs no allocation patch")
-else()
-    file(WRITE ${VOZ_FRAMEWORK_PATCHES}/juce_audio_processors/format_types/juce_VST3Common.h "${voz_vst3_common_patched}")
-    target_include_directories(vozareZOZA_VST3 BEFORE PRIVATE ${VOZ_FRAMEWORK_PATCHES})
-endif()
+# Mends to the framework's VST3 wrapper (7.0.5) go into copies compiled into the VST3 target
+# only; nothing else of the framework changes. Each text replaced must be found, so a
+# changed framework stops the configuration here instead of building unmended.
+function(voz_mend variable original replacement)
+    string(FIND "${${variable}}" "${original}" at)
 
-# Four mends to the framework's VST3 wrapper (7.0.5), in a copy compiled into the VST3 target
-# instead of the original; nothing else of the framework changes:
+    if(at EQUAL -1)
+        message(FATAL_ERROR "The framework's VST3 wrapper has changed: review the mends in cmake/Plugin.cmake "
+                            "(text not found: ${original})")
+    endif()
+
+    string(REPLACE "${original}" "${replacement}" mended "${${variable}}")
+    set(${variable} "${mended}" PARENT_SCOPE)
+endfunction()
+
+set(VOZ_FRAMEWORK_PATCHES ${CMAKE_BINARY_DIR}/framework-patches)
+
+# The wrapper includes the header with its bus mapping and component restarter by name, so a
+# mended copy placed first on the VST3 target's include path takes its place:
+# - the channel mapping of a bus is taken by reference: a copy allocated in every block;
+# - the restarter can be asked to answer later, from the message loop, even when asked on
+#   the message thread (where it otherwise calls the host at once).
+file(READ ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/juce_VST3Common.h voz_vst3_common)
+voz_mend(voz_vst3_common "const auto mapping = map[busIndex];" "const auto& mapping = map[busIndex];")
+voz_mend(voz_vst3_common
+    "private:\n    void handleAsyncUpdate() override\n    {\n        listener.restartComponentOnMessageThread"
+    "    void restartLater (int32 newFlags)\n    {\n        if (newFlags == 0)\n            return;\n\n        flags.fetch_or (newFlags);\n        triggerAsyncUpdate();\n    }\n\nprivate:\n    void handleAsyncUpdate() override\n    {\n        listener.restartComponentOnMessageThread")
+file(WRITE ${VOZ_FRAMEWORK_PATCHES}/juce_audio_processors/format_types/juce_VST3Common.h "${voz_vst3_common}")
+target_include_directories(vozareZOZA_VST3 BEFORE PRIVATE ${VOZ_FRAMEWORK_PATCHES})
+
+# The wrapper itself, mended in a copy compiled instead of the original:
 # - a choice parameter carries the VST3 list flag besides its step count, so hosts show it
 #   as a list of its names (Ardour otherwise shows the waveform, filter-type and note-value
 #   choices as sliders and "pre / post" as a toggle);
@@ -84,62 +98,61 @@ endif()
 #   which belongs on the message thread, and a host's automation pass over it would switch
 #   presets under the user (and validators that randomise automatable parameters do);
 # - a program change brings every other parameter's value into the edit controller and asks
-#   the host to read them all again, as a restored state does. The wrapper otherwise hands
-#   values changed away from its message thread to the host only in the next processed block
-#   (on Linux the host's own thread counts as away until an editor shows), so a host that
-#   chose a program without playing kept the old values (seen as a later state restore
-#   reading back otherwise than the host remembered);
-# - the host chooses a program through that parameter on its own thread, where the VST3
-#   contract has it expect the plugin's answers. While the program loads, the wrapper answers
-#   there at once: each changed value as an edit, then the request to read them all again.
-#   Otherwise, with no editor shown, both go to the wrapper's private message thread and
-#   reach the host's queue later, and a host that reads its values next (pluginval's state
-#   test right after its editor tests) remembers the values from before the program.
+#   the host to read them all again, as a restored state does: a host that reads its values
+#   right after choosing a program finds the program's, not the ones from before;
+# - the plugin never calls the host back from inside the host's own call into it
+#   (setParamNormalized, setState, setComponentState, setActive, setupProcessing): a host
+#   may hold a lock there that its answer needs (Ardour 7 froze loading a program when the
+#   request to read the values again came from inside its own setParamNormalized). Inside
+#   such a call, a changed value goes into the edit controller only, gestures are not
+#   reported, and the request to read values again (or anything else to restart) is posted
+#   to the message loop, which sends it once the host's call has returned.
 set(voz_vst3_client ${JUCE_MODULES_DIR}/juce_audio_plugin_client)
 file(READ ${voz_vst3_client}/VST3/juce_VST3_Wrapper.cpp voz_vst3_wrapper)
-string(REPLACE "#include \"../utility/" "#include \"${voz_vst3_client}/utility/" voz_vst3_wrapper_mended "${voz_vst3_wrapper}")
-string(REPLACE
+string(REPLACE "#include \"../utility/" "#include \"${voz_vst3_client}/utility/" voz_vst3_wrapper "${voz_vst3_wrapper}")
+voz_mend(voz_vst3_wrapper
     "            if (isBypassParameter)\n                info.flags |= Vst::ParameterInfo::kIsBypass;"
-    "            if (isBypassParameter)\n                info.flags |= Vst::ParameterInfo::kIsBypass;\n\n            if (dynamic_cast<AudioParameterChoice*> (&param) != nullptr)\n                info.flags |= Vst::ParameterInfo::kIsList;"
-    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
-string(REPLACE
+    "            if (isBypassParameter)\n                info.flags |= Vst::ParameterInfo::kIsBypass;\n\n            if (dynamic_cast<AudioParameterChoice*> (&param) != nullptr)\n                info.flags |= Vst::ParameterInfo::kIsList;")
+voz_mend(voz_vst3_wrapper
     "info.flags = Vst::ParameterInfo::kIsProgramChange | Vst::ParameterInfo::kCanAutomate;"
-    "info.flags = Vst::ParameterInfo::kIsProgramChange;"
-    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
-
-string(REPLACE
+    "info.flags = Vst::ParameterInfo::kIsProgramChange;")
+voz_mend(voz_vst3_wrapper
     "            if (details.programChanged)\n            {\n                const auto programParameterId = audioProcessor->getProgramParamID();"
-    "            if (details.programChanged)\n            {\n                for (auto vstParamId : audioProcessor->getParamIDs())\n                    if (vstParamId != audioProcessor->getProgramParamID())\n                        if (auto* changedParam = audioProcessor->getParamForVSTParamID (vstParamId))\n                            EditController::setParamNormalized (vstParamId, (double) changedParam->getValue());\n\n                flags |= Vst::kParamValuesChanged;\n\n                const auto programParameterId = audioProcessor->getProgramParamID();"
-    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
+    "            if (details.programChanged)\n            {\n                for (auto vstParamId : audioProcessor->getParamIDs())\n                    if (vstParamId != audioProcessor->getProgramParamID())\n                        if (auto* changedParam = audioProcessor->getParamForVSTParamID (vstParamId))\n                            EditController::setParamNormalized (vstParamId, (double) changedParam->getValue());\n\n                flags |= Vst::kParamValuesChanged;\n\n                const auto programParameterId = audioProcessor->getProgramParamID();")
 
-string(REPLACE
+# The depth of the host's calls into the plugin on this thread, and its guard.
+voz_mend(voz_vst3_wrapper
     "static thread_local bool inParameterChangedCallback = false;"
-    "static thread_local bool inParameterChangedCallback = false;\nstatic thread_local bool inHostProgramChange = false;"
-    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
-string(REPLACE
-    "            if (programValue != owner.getCurrentProgram())\n                owner.setCurrentProgram (programValue);"
-    "            if (programValue != owner.getCurrentProgram())\n            {\n                const ScopedValueSetter<bool> onHostThread { inHostProgramChange, true };\n                owner.setCurrentProgram (programValue);\n            }"
-    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
-string(REPLACE
+    "static thread_local bool inParameterChangedCallback = false;\nstatic thread_local int hostCallDepth = 0;\n\nstruct ScopedHostCall\n{\n    ScopedHostCall() noexcept { ++hostCallDepth; }\n    ~ScopedHostCall() { --hostCallDepth; }\n    static bool isInside() noexcept { return hostCallDepth > 0; }\n};")
+foreach(voz_host_call
+        "    tresult PLUGIN_API setComponentState (IBStream* stream) override\n    {"
+        "    tresult PLUGIN_API setActive (TBool state) override\n    {"
+        "    tresult PLUGIN_API setState (IBStream* state) override\n    {"
+        "    tresult PLUGIN_API setupProcessing (Vst::ProcessSetup& newSetup) override\n    {")
+    voz_mend(voz_vst3_wrapper "${voz_host_call}" "${voz_host_call}\n        const ScopedHostCall hostCall;")
+endforeach()
+voz_mend(voz_vst3_wrapper
+    "    tresult PLUGIN_API setComponentState (IBStream* stream) override\n"
+    "    tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override\n    {\n        const ScopedHostCall hostCall;\n        return EditController::setParamNormalized (tag, value);\n    }\n\n    tresult PLUGIN_API setComponentState (IBStream* stream) override\n")
+
+# What the plugin would tell the host at once waits while inside its call.
+voz_mend(voz_vst3_wrapper
+    "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);"
+    "        componentRestarter.restartLater (Vst::kParamValuesChanged);")
+voz_mend(voz_vst3_wrapper
+    "        if (! inSetState && MessageManager::getInstance()->isThisTheMessageThread())\n            beginEdit (vstParamId);"
+    "        if (! inSetState && ! ScopedHostCall::isInside() && MessageManager::getInstance()->isThisTheMessageThread())\n            beginEdit (vstParamId);")
+voz_mend(voz_vst3_wrapper
+    "        if (! inSetState && MessageManager::getInstance()->isThisTheMessageThread())\n            endEdit (vstParamId);"
+    "        if (! inSetState && ! ScopedHostCall::isInside() && MessageManager::getInstance()->isThisTheMessageThread())\n            endEdit (vstParamId);")
+voz_mend(voz_vst3_wrapper
     "        if (MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            // NB: Cubase"
-    "        if (inHostProgramChange || MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            // NB: Cubase"
-    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
-string(REPLACE
+    "        if (ScopedHostCall::isInside() && MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            EditController::setParamNormalized (vstParamId, newValue);\n            componentRestarter.restartLater (Vst::kParamValuesChanged);\n        }\n        else if (MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            // NB: Cubase")
+voz_mend(voz_vst3_wrapper
     "        componentRestarter.restart (flags);\n    }"
-    "        if (inHostProgramChange)\n            restartComponentOnMessageThread (flags);\n        else\n            componentRestarter.restart (flags);\n    }"
-    voz_vst3_wrapper_mended "${voz_vst3_wrapper_mended}")
+    "        if (ScopedHostCall::isInside())\n            componentRestarter.restartLater (flags);\n        else\n            componentRestarter.restart (flags);\n    }")
 
-string(FIND "${voz_vst3_wrapper_mended}" "kIsList;" voz_list_flag)
-string(FIND "${voz_vst3_wrapper_mended}" "changedParam->getValue()" voz_program_values)
-string(REGEX MATCHALL "inHostProgramChange" voz_host_program_change "${voz_vst3_wrapper_mended}")
-list(LENGTH voz_host_program_change voz_host_program_change)
-string(FIND "${voz_vst3_wrapper_mended}" "kIsProgramChange | Vst::ParameterInfo::kCanAutomate" voz_program_automatable)
-if(voz_list_flag EQUAL -1 OR NOT voz_program_automatable EQUAL -1 OR voz_program_values EQUAL -1
-   OR NOT voz_host_program_change EQUAL 4)
-    message(FATAL_ERROR "The framework's VST3 wrapper has changed: review the mends in cmake/Plugin.cmake")
-endif()
-
-file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/VST3/juce_VST3_Wrapper.cpp "${voz_vst3_wrapper_mended}")
+file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/VST3/juce_VST3_Wrapper.cpp "${voz_vst3_wrapper}")
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp "#include \"VST3/juce_VST3_Wrapper.cpp\"\n")
 set_source_files_properties(${voz_vst3_client}/juce_audio_plugin_client_VST3.cpp PROPERTIES HEADER_FILE_ONLY TRUE)
 target_sources(vozareZOZA_VST3 PRIVATE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp)

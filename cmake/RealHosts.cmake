@@ -23,3 +23,10 @@ target_compile_definitions(real_hosts_test PRIVATE
 if(TARGET plugin_validator)
     set_property(TEST plugin_validator APPEND PROPERTY LABELS hosts)
 endif()
+
+# Ardour's headless sessions with the LV2 and the VST3: the plugins listed, their controls as
+# Ardour shows them, a factory program from Ardour's preset list, a session saved and
+# reopened (scripts/hosts/ardour.sh without its export, which is Ardour's own and fails at
+# random). Each Ardour run has a limit of its own that names it; this one is above their sum.
+add_test(NAME ardour_sessions COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/hosts/ardour.sh --no-export ${CMAKE_BINARY_DIR})
+set_tests_properties(ardour_sessions PROPERTIES LABELS hosts RUN_SERIAL TRUE TIMEOUT 400)

@@ -20,6 +20,8 @@ packages=(
     libgtest-dev libbenchmark-dev valgrind
     # real hosts for the host checks: LV2 tools and hosts, a JACK server without hardware
     lilv-utils lv2file jalv sordi jackd2 jack-stdio sox
+    # Ardour's headless sessions with both plugins (scripts/hosts/ardour.sh)
+    ardour
     # packaging and its checks
     dpkg-dev lintian desktop-file-utils appstream man-db
     # headless GUI runs; the background picture's script; the editor's screenshots

@@ -15,7 +15,7 @@
 # restored one, and the first parameter reads wrong for any LV2 plugin (Ardour's own a-eq
 # and Calf's Crusher included). The VST3 also runs seed 0x1, the order where the state test
 # follows the editor tests directly: it checks that a program chosen by the host just before
-# has reached the host's values at once.
+# has reached the host's values by the time it reads them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bounded.sh

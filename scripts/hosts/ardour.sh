@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# The LV2 plugin in a headless Ardour 7 session (not part of CI: Ardour's own export
-# crashes or hangs in about half the runs, even without any plugin, so each export attempt
-# has a time limit and is retried).
+# The LV2 and the VST3 in headless Ardour 7 sessions (ardour7-lua on Ardour's dummy backend).
 #
-#   scripts/hosts/ardour.sh [BUILD_FOLDER]       (default: build)
+#   scripts/hosts/ardour.sh [--no-export] [BUILD_FOLDER]       (default: build)
 #
-# A session on Ardour's dummy backend with one bus: Ardour's sine generator (440 Hz, -6 dB)
-# into vozareZOZA set to 4 bits, fully wet. Checks that Ardour reads the plugin's defaults
-# (not 0), its choices and switches as such with every entry of every list (all nine note
-# values), that the values come back when the session is reopened, and that the exported
-# file holds the 17 levels of a 4-bit sine.
-# The VST3 as well: listed and scanned by Ardour, its choices as stepped controls, a factory
-# program loaded from Ardour's preset list.
-# Needs: apt-get install ardour sox
+# The VST3: listed and scanned by Ardour, its choices as stepped controls, a factory program
+# loaded from Ardour's preset list, the session saved and reopened with the program's values.
+# The LV2: a session with one bus, Ardour's sine generator (440 Hz, -6 dB) into vozareZOZA
+# set to 4 bits, fully wet. Checks that Ardour reads the plugin's defaults (not 0), its
+# choices and switches as such with every entry of every list (all nine note values), that a
+# factory preset loads from the preset list, that the values come back when the session is
+# reopened, and that the exported file holds the 17 levels of a 4-bit sine.
+#
+# The suite runs it with --no-export (ctest -L hosts): everything but the export, which is
+# Ardour's own and crashes or hangs in some runs even without any plugin, so each export
+# attempt has a time limit and is retried. Every Ardour run has a time limit, and a run that
+# overruns it is killed and named.
+# Needs: apt-get install ardour sox (scripts/install-deps.sh installs both)
 set -euo pipefail
+source "$(dirname "$0")/../bounded.sh"
 
+export_audio=true
+if [ "${1:-}" = --no-export ]; then
+    export_audio=false
+    shift
+fi
 build=$(realpath "${1:-build}")
 bundle="$build/lv2"
 [ -f "$bundle/vozareZOZA.lv2/manifest.ttl" ] || { echo "ardour.sh: no LV2 bundle in $bundle (build first)" >&2; exit 1; }
@@ -85,23 +94,21 @@ LUA
 
 export SESSION_DIR="$work/session"
 
-# Runs a command in a process group of its own for at most the given seconds; past that the
-# whole group is killed (Ardour's export sometimes hangs rather than crashes).
-run_limited() {
-    local limit=$1
-    shift
-    setsid "$@" &
-    local pid=$! waited=0
-    while kill -0 "$pid" 2> /dev/null; do
-        if [ "$waited" -ge "$limit" ]; then
-            kill -KILL -- "-$pid" 2> /dev/null || true
-            wait "$pid" 2> /dev/null || true
-            return 124
+# Runs an Ardour session script within a time limit; a run that overruns it is killed with
+# what it started, and named.
+run_session() {
+    local what=$1 script=$2 log=$3
+    local status=0
+    bounded 120 ardour7-lua "$script" > "$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+            echo "FAIL: ardour7-lua hung in the $what session (no end within 120 s; killed). Its last lines:" >&2
+        else
+            echo "FAIL: ardour7-lua failed in the $what session (exit status $status). Its last lines:" >&2
         fi
-        sleep 1
-        waited=$((waited + 1))
-    done
-    wait "$pid"
+        tail "$log" >&2
+        exit 1
+    fi
 }
 
 # The VST3 in the same kind of session: Ardour scans VST3 bundles out of process (its scanner
@@ -111,7 +118,7 @@ run_limited() {
 mkdir -p "$HOME/.vst3"
 # Keeping the bundle's times lets Ardour take the scanner's cache as newer than the module.
 cp -rp "$build/vozareZOZA_artefacts/Release/VST3/vozareZOZA.vst3" "$HOME/.vst3/"
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner "$HOME/.vst3/vozareZOZA.vst3" > "$work/scan.log" 2>&1 \
+LD_LIBRARY_PATH=/usr/lib/ardour7 bounded 60 /usr/lib/ardour7/ardour-vst3-scanner "$HOME/.vst3/vozareZOZA.vst3" > "$work/scan.log" 2>&1 \
     || { echo "FAIL: Ardour's VST3 scanner rejects the bundle" >&2; cat "$work/scan.log" >&2; exit 1; }
 cat > "$work/vst3.lua" << 'LUA'
 AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -132,8 +139,15 @@ print ("vst3 preset Telephone: " .. (telephone and telephone.uri or "not listed"
 if telephone then print ("vst3 load Telephone: " .. tostring (plugin:load_preset (telephone))) end
 s:save_state ("", false, false, false, false, false)
 close_session ()
+
+local again = load_session (dir, "voz")
+local reopened = again:route_by_name ("crush"):nth_plugin (0)
+for _, i in ipairs ({ 0, 2, 6 }) do
+  print (string.format ("vst3 reopened %d %.4f", i, ARDOUR.LuaAPI.get_processor_param (reopened, i, true)))
+end
+close_session ()
 LUA
-run_limited 300 ardour7-lua "$work/vst3.lua" > "$work/vst3.out" 2>&1 || { echo "FAIL: ardour7-lua failed or hung (VST3)" >&2; tail "$work/vst3.out" >&2; exit 1; }
+run_session VST3 "$work/vst3.lua" "$work/vst3.out"
 grep "^vst3" "$work/vst3.out"
 grep -q "^vst3 control  8 filter type .*steps 3" "$work/vst3.out" || { echo "FAIL: Ardour does not see the VST3's filter type as three steps" >&2; exit 1; }
 grep -q "^vst3 control 22 time signature bit .*steps 9" "$work/vst3.out" || { echo "FAIL: Ardour does not see the VST3's note values as nine steps" >&2; exit 1; }
@@ -143,7 +157,14 @@ for value in 'id="bits" value="10.0"' 'id="frequency" value="1500.0"'; do
     grep -qF "$value" <<< "$state" || { echo "FAIL: after Telephone the VST3's saved state lacks $value" >&2; exit 1; }
 done
 echo "vst3: Telephone loaded (saved state: 10 bits, 1500 Hz)"
-run_limited 300 ardour7-lua "$work/session.lua" > "$work/lua.out" 2>&1 || { echo "FAIL: ardour7-lua failed or hung" >&2; tail "$work/lua.out" >&2; exit 1; }
+# Reopened, Ardour shows the program's values: fully wet, 10 bits and 1500 Hz as normalised
+# values (the plugin's ranges skewed by 0.5 and 0.3).
+for value in "0 1.0000" "2 0.6255" "6 0.4554"; do
+    grep -q "^vst3 reopened $value$" "$work/vst3.out" \
+        || { echo "FAIL: the reopened VST3 session does not hold Telephone's control $value" >&2; exit 1; }
+done
+echo "vst3: the reopened session holds Telephone's values"
+run_session LV2 "$work/session.lua" "$work/lua.out"
 grep -E "^(control|entries|preset|reopened)" "$work/lua.out" | tee "$work/lua.log"
 
 grep -q "Bit quality .* 24.000" "$work/lua.log" || { echo "FAIL: the bit depth does not read 24 at insert" >&2; exit 1; }
@@ -158,13 +179,18 @@ grep -q "^preset Telephone: bits 10.0 freq 1500.0$" "$work/lua.log" || { echo "F
 [ "$(grep -c '^reopened' "$work/lua.log")" -eq 3 ] || { echo "FAIL: the session did not reopen" >&2; exit 1; }
 grep -q "^reopened 3 4.0$" "$work/lua.log" || { echo "FAIL: bits did not come back as 4" >&2; exit 1; }
 
+if [ "$export_audio" = false ]; then
+    echo "ardour.sh: passed (without the export)"
+    exit 0
+fi
+
 # A session range of 2 s for the export (Ardour's Lua cannot make one without regions).
 sed -i 's|<Locations/>|<Locations><Location id="900" name="session" start="a0" end="a564480000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>|' \
     "$SESSION_DIR/voz.ardour"
 
 for attempt in 1 2 3 4 5; do
     rm -f "$work/export.wav"
-    if run_limited 120 ardour7-export -b float -o "$work/export.wav" "$SESSION_DIR" voz > "$work/export.log" 2>&1 && [ -s "$work/export.wav" ]; then
+    if bounded 120 ardour7-export -b float -o "$work/export.wav" "$SESSION_DIR" voz > "$work/export.log" 2>&1 && [ -s "$work/export.wav" ]; then
         break
     fi
     echo "ardour.sh: export attempt $attempt failed or hung (Ardour's export is known to), retrying" >&2

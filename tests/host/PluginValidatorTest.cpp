@@ -471,11 +471,12 @@ TEST_P (Validator, ASwitchPlaysAsOnOrOffAndItsStateHoldsWhatItPlayed)
 TEST_P (Validator, AProgramChosenThroughTheHostsParameterReachesTheHostsOtherParameters)
 {
     // A VST3 host may choose a program by writing the program parameter (validators write
-    // every parameter). Every other value changes with it, and the host must hear so before
-    // the write returns, with no audio running and no message handled: a host that reads its
-    // values next (a validator's state test) otherwise remembers the old ones, and a state
-    // saved then reads back otherwise than it remembers. No editor has shown here, so the
-    // plugin's own message thread is not the host's.
+    // every parameter). Every other value changes with it and the host must hear so, with no
+    // audio running: a host that reads its values later (a validator's state test) otherwise
+    // remembers the old ones, and a state saved then reads back otherwise than it remembers.
+    // It hears once its own call has returned (never from inside it: vst3_callback_test),
+    // when its message loop runs. No editor has shown here, so the plugin's own message
+    // thread is not the host's.
     if (juce::String (format().name) != "VST3")
         GTEST_SKIP() << "programs: LV2 presets are the host's, not a parameter";
 
@@ -502,8 +503,8 @@ TEST_P (Validator, AProgramChosenThroughTheHostsParameterReachesTheHostsOtherPar
             telephone = i;
     ASSERT_GE (telephone, 0);
     program->setValue ((float) telephone / (float) (plugin->getNumPrograms() - 1));
-    EXPECT_EQ (dryWet->getValue(), 1.0f) << "the host still reads Dry/Wet " << dryWet->getValue()
-                                         << " as the program change returns";
+    EXPECT_TRUE (test::dispatchUntil ([&] { return dryWet->getValue() == 1.0f; }))
+        << "the host still reads Dry/Wet " << dryWet->getValue() << " after the program change";
 }
 
 TEST_P (Validator, TheFirstReleasesParametersKeepTheIdentifiersHostsAutomate)

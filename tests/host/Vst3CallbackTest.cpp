@@ -1,0 +1,563 @@
+// A VST3 host of its own, on the SDK's interfaces alone, that records every call the plugin
+// makes back into it (restartComponent, performEdit, beginEdit, endEdit, setDirty, ...) with
+// how deep this thread was in the host's own calls into the plugin at that moment. A host
+// may hold a lock across its call into the plugin that its answer needs (Ardour does while
+// it chooses a program), so a call back from inside is a frozen host: the plugin must answer
+// afterwards. Checked for program changes, state restores and activation, with no editor
+// (the plugin runs its messages on a thread of its own) and with the editor shown (the host's
+// thread is the plugin's message thread, so the plugin's answers come through the host's
+// run loop).
+
+#include "support/DesktopAtoms.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Steinberg;
+
+// Before the plugin opens its display connection, which looks the atoms up once.
+static const bool displayWithDesktopAtoms = test::createDesktopAtoms();
+
+namespace
+{
+    thread_local int hostCallDepth = 0;
+
+    /** Marks this thread as inside one of the host's calls into the plugin. */
+    struct InsideHostCall
+    {
+        InsideHostCall() noexcept { ++hostCallDepth; }
+        ~InsideHostCall() { --hostCallDepth; }
+    };
+
+    struct Callback
+    {
+        std::string name;
+        int depth;
+        int32 flags;
+    };
+
+    /** Static objects here: their counts are never what ends them. */
+    template <typename Interface>
+    struct Unowned : public Interface
+    {
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    };
+
+    class RecordingHandler : public Unowned<Vst::IComponentHandler>, public Vst::IComponentHandler2
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID requested, void** object) override
+        {
+            if (FUnknownPrivate::iidEqual (requested, Vst::IComponentHandler2::iid))
+                return *object = static_cast<Vst::IComponentHandler2*> (this), kResultOk;
+
+            if (FUnknownPrivate::iidEqual (requested, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
+                return *object = static_cast<Vst::IComponentHandler*> (this), kResultOk;
+
+            return *object = nullptr, kNoInterface;
+        }
+
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+        tresult PLUGIN_API beginEdit (Vst::ParamID) override { return record ("beginEdit"); }
+        tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return record ("performEdit"); }
+        tresult PLUGIN_API endEdit (Vst::ParamID) override { return record ("endEdit"); }
+        tresult PLUGIN_API restartComponent (int32 flags) override { return record ("restartComponent", flags); }
+        tresult PLUGIN_API setDirty (TBool) override { return record ("setDirty"); }
+        tresult PLUGIN_API requestOpenEditor (FIDString) override { return record ("requestOpenEditor"); }
+        tresult PLUGIN_API startGroupEdit() override { return record ("startGroupEdit"); }
+        tresult PLUGIN_API finishGroupEdit() override { return record ("finishGroupEdit"); }
+
+        std::vector<Callback> calls()
+        {
+            const std::lock_guard<std::mutex> lock { mutex };
+            return recorded;
+        }
+
+        void clear()
+        {
+            const std::lock_guard<std::mutex> lock { mutex };
+            recorded.clear();
+        }
+
+    private:
+        tresult record (const char* name, int32 flags = 0)
+        {
+            const std::lock_guard<std::mutex> lock { mutex };
+            recorded.push_back ({ name, hostCallDepth, flags });
+            return kResultOk;
+        }
+
+        std::mutex mutex;
+        std::vector<Callback> recorded;
+    };
+
+    class HostApplication : public Unowned<Vst::IHostApplication>
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID requested, void** object) override
+        {
+            if (FUnknownPrivate::iidEqual (requested, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
+                return *object = this, kResultOk;
+
+            return *object = nullptr, kNoInterface;
+        }
+
+        tresult PLUGIN_API getName (Vst::String128 name) override
+        {
+            const char16_t text[] = u"callback test host";
+            std::copy (std::begin (text), std::end (text), name);
+            return kResultOk;
+        }
+
+        // The plugin's component and controller are connected directly: no messages needed.
+        tresult PLUGIN_API createInstance (TUID, TUID, void** object) override
+        {
+            *object = nullptr;
+            return kResultFalse;
+        }
+    };
+
+    /** The host's run loop, as a Linux VST3 host offers it to an editor: file descriptors
+        and timers of the plugin's, serviced when the host's thread is idle (pump()). */
+    class RunLoopFrame : public Unowned<IPlugFrame>, public Linux::IRunLoop
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID requested, void** object) override
+        {
+            if (FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
+                return *object = static_cast<Linux::IRunLoop*> (this), kResultOk;
+
+            if (FUnknownPrivate::iidEqual (requested, IPlugFrame::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
+                return *object = static_cast<IPlugFrame*> (this), kResultOk;
+
+            return *object = nullptr, kNoInterface;
+        }
+
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+        tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override
+        {
+            return view->onSize (size);
+        }
+
+        tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+        {
+            handler->addRef();
+            handlers.push_back ({ handler, fd });
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+        {
+            for (auto it = handlers.begin(); it != handlers.end();)
+            {
+                if (it->first == handler)
+                {
+                    handler->release();
+                    it = handlers.erase (it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+        {
+            handler->addRef();
+            timers.push_back ({ handler, milliseconds, Clock::now() + std::chrono::milliseconds (milliseconds) });
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+        {
+            for (auto it = timers.begin(); it != timers.end();)
+            {
+                if (it->handler == handler)
+                {
+                    handler->release();
+                    it = timers.erase (it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+
+            return kResultOk;
+        }
+
+        /** Services what is ready, waiting up to 5 ms for it: one turn of the host's loop. */
+        void pump()
+        {
+            std::vector<pollfd> fds;
+
+            for (const auto& [handler, fd] : handlers)
+                fds.push_back ({ fd, POLLIN, 0 });
+
+            ::poll (fds.data(), (nfds_t) fds.size(), 5);
+
+            for (const auto& ready : fds)
+                if ((ready.revents & POLLIN) != 0)
+                    for (const auto& [handler, fd] : std::vector (handlers))
+                        if (fd == ready.fd)
+                            handler->onFDIsSet (fd);
+
+            const auto now = Clock::now();
+
+            for (auto& timer : std::vector (timers))
+            {
+                if (timer.due <= now)
+                {
+                    timer.handler->onTimer();
+
+                    for (auto& kept : timers)
+                        if (kept.handler == timer.handler)
+                            kept.due = now + std::chrono::milliseconds (kept.interval);
+                }
+            }
+        }
+
+    private:
+        using Clock = std::chrono::steady_clock;
+
+        struct Timer
+        {
+            Linux::ITimerHandler* handler;
+            Linux::TimerInterval interval;
+            Clock::time_point due;
+        };
+
+        std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+        std::vector<Timer> timers;
+    };
+
+    /** The built VST3's component and edit controller, connected as a host connects them. */
+    class Plugin
+    {
+    public:
+        Plugin()
+        {
+            library = dlopen (VOZ_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+
+            if (library == nullptr)
+            {
+                error = dlerror();
+                return;
+            }
+
+            using ModuleEntry = bool (*) (void*);
+            using GetFactory = IPluginFactory* (*)();
+            auto entry = reinterpret_cast<ModuleEntry> (dlsym (library, "ModuleEntry"));
+            auto getFactory = reinterpret_cast<GetFactory> (dlsym (library, "GetPluginFactory"));
+
+            if (entry == nullptr || getFactory == nullptr || ! entry (library))
+            {
+                error = "no VST3 entry points";
+                return;
+            }
+
+            factory = getFactory();
+
+            for (int32 i = 0; i < factory->countClasses(); ++i)
+            {
+                PClassInfo info;
+                factory->getClassInfo (i, &info);
+
+                if (std::string (info.category) == kVstAudioEffectClass)
+                    factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
+            }
+
+            if (component == nullptr)
+            {
+                error = "no audio effect class";
+                return;
+            }
+
+            InsideHostCall inside;
+            component->initialize (&host);
+            TUID controllerId;
+            component->getControllerClassId (controllerId);
+            factory->createInstance (controllerId, Vst::IEditController::iid, reinterpret_cast<void**> (&controller));
+            controller->initialize (&host);
+            component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor));
+            component->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentPoint));
+            controller->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&controllerPoint));
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+            controller->setComponentHandler (&handler);
+
+            // As a host starts: the controller learns the component's state.
+            auto* state = new MemoryStream();
+            component->getState (state);
+            state->seek (0, IBStream::kIBSeekSet, nullptr);
+            controller->setComponentState (state);
+            state->release();
+        }
+
+        ~Plugin()
+        {
+            if (component == nullptr)
+                return;
+
+            closeEditor();
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+            controller->setComponentHandler (nullptr);
+            controller->terminate();
+            component->terminate();
+
+            for (FUnknown* object : std::initializer_list<FUnknown*> { componentPoint, controllerPoint, processor, controller, component, factory })
+                if (object != nullptr)
+                    object->release();
+
+            using ModuleExit = bool (*)();
+
+            if (auto exit = reinterpret_cast<ModuleExit> (dlsym (library, "ModuleExit")))
+                exit();
+        }
+
+        Vst::ParamID parameterTitled (const std::u16string& title)
+        {
+            for (int32 i = 0; i < controller->getParameterCount(); ++i)
+            {
+                Vst::ParameterInfo info {};
+                controller->getParameterInfo (i, info);
+
+                if (std::u16string (reinterpret_cast<const char16_t*> (info.title)) == title)
+                    return info.id;
+            }
+
+            ADD_FAILURE() << "no parameter titled as asked";
+            return 0;
+        }
+
+        /** The program-change parameter's normalised value for the program of that name. */
+        Vst::ParamValue programValue (const std::u16string& name)
+        {
+            const auto id = parameterTitled (u"Program");
+            Vst::ParameterInfo info {};
+
+            for (int32 i = 0; i < controller->getParameterCount(); ++i)
+                if (controller->getParameterInfo (i, info) == kResultOk && info.id == id)
+                    break;
+
+            for (int32 k = 0; k <= info.stepCount; ++k)
+            {
+                const auto value = (Vst::ParamValue) k / (Vst::ParamValue) info.stepCount;
+                Vst::String128 text {};
+                controller->getParamStringByValue (id, value, text);
+
+                if (std::u16string (reinterpret_cast<const char16_t*> (text)) == name)
+                    return value;
+            }
+
+            ADD_FAILURE() << "no such program";
+            return 0.0;
+        }
+
+        /** Shows the editor in a window of the display: from then on the plugin runs its
+            messages through the host's run loop, on this thread. */
+        bool openEditor()
+        {
+            display = XOpenDisplay (nullptr);
+
+            if (display == nullptr)
+                return false;
+
+            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 800, 700, 0, 0, 0);
+            XMapWindow (display, window);
+            XFlush (display);
+
+            InsideHostCall inside;
+            view = controller->createView (Vst::ViewType::kEditor);
+
+            if (view == nullptr || view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
+                return false;
+
+            view->setFrame (&frame);
+            return view->attached (reinterpret_cast<void*> (window), kPlatformTypeX11EmbedWindowID) == kResultOk;
+        }
+
+        void closeEditor()
+        {
+            if (view != nullptr)
+            {
+                InsideHostCall inside;
+                view->removed();
+                view->setFrame (nullptr);
+                view->release();
+                view = nullptr;
+            }
+
+            if (display != nullptr)
+            {
+                XDestroyWindow (display, window);
+                XCloseDisplay (display);
+                display = nullptr;
+            }
+        }
+
+        /** Lets the plugin answer: the host's loop turns (with an editor) or time passes
+            (without one, its own thread answers), until the condition holds or 20 s pass. */
+        bool waitFor (const std::function<bool()>& condition)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+            while (! condition())
+            {
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+
+                if (view != nullptr)
+                    frame.pump();
+                else
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+
+            return true;
+        }
+
+        std::string error;
+        RecordingHandler handler;
+        IPluginFactory* factory = nullptr;
+        Vst::IComponent* component = nullptr;
+        Vst::IEditController* controller = nullptr;
+        Vst::IAudioProcessor* processor = nullptr;
+
+    private:
+        void* library = nullptr;
+        HostApplication host;
+        RunLoopFrame frame;
+        Vst::IConnectionPoint* componentPoint = nullptr;
+        Vst::IConnectionPoint* controllerPoint = nullptr;
+        IPlugView* view = nullptr;
+        Display* display = nullptr;
+        Window window = 0;
+    };
+
+    /** Every call back into the host made while the host was inside a call of its own. */
+    std::string callsFromInside (RecordingHandler& handler)
+    {
+        std::string inside;
+
+        for (const auto& call : handler.calls())
+            if (call.depth > 0)
+                inside += call.name + " ";
+
+        return inside;
+    }
+
+    bool hasRestart (RecordingHandler& handler, int32 flag)
+    {
+        for (const auto& call : handler.calls())
+            if (call.name == "restartComponent" && (call.flags & flag) != 0)
+                return true;
+
+        return false;
+    }
+
+    void setUpProcessing (Plugin& plugin)
+    {
+        InsideHostCall inside;
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 48000.0 };
+        ASSERT_EQ (plugin.processor->setupProcessing (setup), kResultOk);
+        ASSERT_EQ (plugin.component->setActive (true), kResultOk);
+    }
+
+    void checkHostCalls (Plugin& plugin)
+    {
+        const auto bits = plugin.parameterTitled (u"Bit quality");
+        const auto dryWet = plugin.parameterTitled (u"Dry/Wet");
+        const auto program = plugin.parameterTitled (u"Program");
+
+        setUpProcessing (plugin);
+        EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host set the plugin up and activated it";
+
+        // A program chosen through the program parameter, as Ardour's preset menu does.
+        plugin.handler.clear();
+        {
+            InsideHostCall inside;
+            plugin.controller->setParamNormalized (program, plugin.programValue (u"Telephone"));
+        }
+        // The values are in the edit controller as the call returns, for a host that reads
+        // them next; the host is asked to read them again afterwards.
+        EXPECT_EQ (plugin.controller->getParamNormalized (dryWet), 1.0) << "Telephone plays fully wet";
+        EXPECT_NE (plugin.controller->getParamNormalized (bits), 1.0) << "Telephone has fewer than 24 bits";
+        EXPECT_TRUE (plugin.waitFor ([&] { return hasRestart (plugin.handler, Vst::kParamValuesChanged); }))
+            << "the host is never asked to read the program's values";
+        EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host chose a program";
+
+        // A state restored, as hosts do it: the component's, then the controller's.
+        auto* state = new MemoryStream();
+        {
+            InsideHostCall inside;
+            plugin.component->getState (state);
+            plugin.controller->setParamNormalized (program, plugin.programValue (u"Default"));
+        }
+        plugin.waitFor ([&] { return plugin.controller->getParamNormalized (dryWet) == 0.5; });
+        plugin.handler.clear();
+        {
+            InsideHostCall inside;
+            state->seek (0, IBStream::kIBSeekSet, nullptr);
+            plugin.component->setState (state);
+            state->seek (0, IBStream::kIBSeekSet, nullptr);
+            plugin.controller->setComponentState (state);
+        }
+        state->release();
+        EXPECT_EQ (plugin.controller->getParamNormalized (dryWet), 1.0) << "the restored state is Telephone's";
+        EXPECT_TRUE (plugin.waitFor ([&] { return hasRestart (plugin.handler, Vst::kParamValuesChanged); }))
+            << "the host is never asked to read the restored values";
+        EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host restored a state";
+
+        // Deactivated and activated again, as a host does around a change of its set-up.
+        plugin.handler.clear();
+        {
+            InsideHostCall inside;
+            plugin.component->setActive (false);
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 256, 96000.0 };
+            plugin.processor->setupProcessing (setup);
+            plugin.component->setActive (true);
+            plugin.component->setActive (false);
+        }
+        EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host changed the processing set-up";
+    }
+}
+
+TEST (Vst3Callbacks, NoCallBackIntoTheHostFromInsideItsCallsWithoutAnEditor)
+{
+    Plugin plugin;
+    ASSERT_TRUE (plugin.error.empty()) << plugin.error;
+    checkHostCalls (plugin);
+}
+
+TEST (Vst3Callbacks, NoCallBackIntoTheHostFromInsideItsCallsWithTheEditorShown)
+{
+    Plugin plugin;
+    ASSERT_TRUE (plugin.error.empty()) << plugin.error;
+    ASSERT_TRUE (plugin.openEditor()) << "the editor did not open in an X11 window";
+    checkHostCalls (plugin);
+}
