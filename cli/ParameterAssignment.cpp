@@ -53,9 +53,13 @@ juce::String ParameterAssignment::check (juce::AudioProcessorValueTreeState& par
     }
     else
     {
+        // Compared as the float the parameter will hold: a bound as --list-params prints it
+        // ("0.2") is a double just outside the float bound (0.2f is 0.2000000030), and is
+        // the bound all the same; the next float beyond it is outside.
         const auto& range = parameter->getNormalisableRange();
+        const auto held = (float) *value;
 
-        if (*value < range.start || *value > range.end)
+        if (held < range.start || held > range.end)
             return label + " must be in the range " + number (range.start) + " to " + number (range.end)
                  + ", got " + assignment.valueText;
     }

@@ -53,6 +53,11 @@ add_dependencies(vozareZOZA_LV2 vozarezoza-lv2-turtle)
 # The plugin driven through its entry points as a host drives it.
 voz_add_test(lv2_tests SOURCES tests/lv2/Lv2PluginTest.cpp lv2/Lv2Entry.cpp LABELS "lv2;tsan")
 target_link_libraries(lv2_tests PRIVATE vozarezoza_lv2_common)
+# Port values are checked against the parameter table the renderer prints.
+if(TARGET vozarezoza-render)
+    add_dependencies(lv2_tests vozarezoza-render)
+    target_compile_definitions(lv2_tests PRIVATE VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>")
+endif()
 
 # The editor embedded as a host embeds it; needs an X display, so it runs under Xvfb.
 if(VOZ_XVFB_RUN)

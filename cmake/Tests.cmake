@@ -50,7 +50,7 @@ voz_add_test(concurrency_test SOURCES tests/realtime/ConcurrencyTest.cpp LABELS 
 
 # The command-line tool, run as a program on generated files.
 if(TARGET vozarezoza-render)
-    voz_add_test(render_cli_test SOURCES tests/cli/RenderCliTest.cpp LABELS cli)
+    voz_add_test(render_cli_test SOURCES tests/cli/RenderCliTest.cpp tests/cli/ParameterBoundsTest.cpp LABELS cli)
     # Renders whose output hashes were recorded before any speed or safety work.
     voz_add_test(render_hash_test SOURCES tests/cli/RenderHashTest.cpp LABELS cli)
     foreach(name render_cli_test render_hash_test)
@@ -66,6 +66,11 @@ endif()
 # The editor, built and painted off screen.
 voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp tests/editor/AnalyserTest.cpp tests/editor/PresetUndoTest.cpp
                             tests/editor/EditorUsabilityTest.cpp tests/editor/EditorScaleTest.cpp LABELS editor)
+# Typed values are checked against the parameter table the renderer prints.
+if(TARGET vozarezoza-render)
+    add_dependencies(editor_tests vozarezoza-render)
+    target_compile_definitions(editor_tests PRIVATE VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>")
+endif()
 
 # The editor in a window on a display, under Xvfb.
 if(VOZ_XVFB_RUN)

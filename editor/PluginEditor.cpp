@@ -357,6 +357,7 @@ Meter& PluginEditor::addMeter (const char* name, juce::Rectangle<int> bounds)
 
 void PluginEditor::attach (const char* parameterID, juce::Slider& slider)
 {
+    slider.setComponentID (parameterID);
     slider.setTooltip (juce::translate (ParameterDescriptions::of (parameterID)));
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, parameterID, slider));
 
@@ -371,12 +372,14 @@ void PluginEditor::attach (const char* parameterID, juce::Slider& slider)
 
 void PluginEditor::attach (const char* parameterID, juce::ComboBox& list)
 {
+    list.setComponentID (parameterID);
     list.setTooltip (juce::translate (ParameterDescriptions::of (parameterID)));
     listAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (valueTreeState, parameterID, list));
 }
 
 void PluginEditor::attach (const char* parameterID, juce::Button& button)
 {
+    button.setComponentID (parameterID);
     button.setTooltip (juce::translate (ParameterDescriptions::of (parameterID)));
     buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (valueTreeState, parameterID, button));
 }

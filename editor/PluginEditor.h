@@ -102,6 +102,7 @@ private:
     template <typename ComponentType>
     ComponentType& addChild (std::unique_ptr<ComponentType> component);
 
+    // Binds the control to the parameter, whose identifier becomes the control's component ID.
     void attach (const char* parameterID, juce::Slider& slider);
     void attach (const char* parameterID, juce::ComboBox& list);
     void attach (const char* parameterID, juce::Button& button);

@@ -43,10 +43,14 @@ namespace
         reads back as itself, not as the nearest value a float proportion can reach. */
     juce::NormalisableRange<float> logarithmicRange (float minimum, float maximum)
     {
-        return { minimum, maximum,
-                 [] (float start, float end, float proportion) { return std::round (start * std::pow (end / start, proportion)); },
-                 [] (float start, float end, float value) { return std::log (value / start) / std::log (end / start); },
-                 [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
+        juce::NormalisableRange<float> range { minimum, maximum,
+                                               [] (float start, float end, float proportion) { return std::round (start * std::pow (end / start, proportion)); },
+                                               [] (float start, float end, float value) { return std::log (value / start) / std::log (end / start); },
+                                               [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
+        // Says what the functions above make: whole steps (shown as the step in the
+        // parameter list, an integer port in LV2). The functions still do all the mapping.
+        range.interval = 1.0f;
+        return range;
     }
 }
 

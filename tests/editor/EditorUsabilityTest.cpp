@@ -9,10 +9,14 @@
 #include "editor/PresetSelector.h"
 #include "state/FactoryPresets.h"
 #include "support/CommaLocale.h"
+#include "support/ListedParameters.h"
 #include "support/MessageLoop.h"
 #include "support/TestSignals.h"
+#include "text/NumberText.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -86,15 +90,35 @@ namespace
         /** Types into the slider's own text box, as the user does, and lets the value arrive. */
         void typeInto (const char* sliderName, const char* text)
         {
+            typeIntoSlider (child<juce::Slider> (sliderName), text);
+        }
+
+        static void typeIntoSlider (juce::Slider& slider, const juce::String& text)
+        {
             juce::Label* textBox = nullptr;
 
-            for (auto* part : child<juce::Slider> (sliderName).getChildren())
+            for (auto* part : slider.getChildren())
                 if (auto* label = dynamic_cast<juce::Label*> (part))
                     textBox = label;
 
-            ASSERT_NE (textBox, nullptr) << sliderName;
+            ASSERT_NE (textBox, nullptr) << slider.getName();
             textBox->setText (text, juce::sendNotificationSync);
             settle();
+        }
+
+        /** The control bound to the parameter, wherever it sits in the editor. */
+        static juce::Component* controlFor (juce::Component& parent, const juce::String& parameterID)
+        {
+            for (auto* c : parent.getChildren())
+            {
+                if (c->getComponentID() == parameterID)
+                    return c;
+
+                if (auto* inside = controlFor (*c, parameterID))
+                    return inside;
+            }
+
+            return nullptr;
         }
 
         test::ProcessorFixture fixture;
@@ -449,5 +473,38 @@ TEST (ManualLocation, EachInstallationFindsItsOwnManual)
         ASSERT_NE (found, candidates.end()) << layout.binary;
         EXPECT_EQ (*found, manual) << layout.binary;
         root.getFile().deleteRecursively();
+    }
+}
+
+TEST_F (EditorUse, EveryListedBoundTypedIntoItsControlIsTakenAsPrinted)
+{
+    // Every continuous parameter's minimum, maximum and default as --list-params prints them,
+    // typed into its control's text box; the next float beyond a bound is limited to it.
+    for (const auto& parameter : test::listedParameters())
+    {
+        if (parameter.kind != "float")
+            continue;
+
+        auto* slider = dynamic_cast<juce::Slider*> (controlFor (*editor, parameter.id));
+        ASSERT_NE (slider, nullptr) << "no control for " << parameter.id;
+        auto* ranged = fixture.processor->parameters.getParameter (parameter.id);
+        const auto minimum = ranged->convertFrom0to1 (0.0f), maximum = ranged->convertFrom0to1 (1.0f);
+
+        const std::pair<juce::String, float> cases[] {
+            { parameter.minimum, minimum },
+            { parameter.maximum, maximum },
+            { parameter.defaultValue, ranged->convertFrom0to1 (ranged->getDefaultValue()) },
+            { NumberText::formatSignificant (std::nextafter (minimum, -INFINITY), 9), minimum },
+            { NumberText::formatSignificant (std::nextafter (maximum, INFINITY), 9), maximum },
+        };
+
+        for (const auto& [typed, expected] : cases)
+        {
+            // From elsewhere first, so that every case is a change.
+            fixture.set (parameter.id.toRawUTF8(), ranged->convertFrom0to1 (0.5f));
+            settle();
+            typeIntoSlider (*slider, typed);
+            EXPECT_EQ (fixture.get (parameter.id.toRawUTF8()), expected) << parameter.id << " typed \"" << typed << "\"";
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include "host/PluginLoaders.h"
 #include "support/BoundedProcess.h"
 #include "support/DesktopAtoms.h"
+#include "support/ListedParameters.h"
 #include "support/MessageLoop.h"
 #include "support/RandomDraws.h"
 #include "support/StartPatches.h"
@@ -505,6 +506,76 @@ TEST_P (Validator, AProgramChosenThroughTheHostsParameterReachesTheHostsOtherPar
     program->setValue ((float) telephone / (float) (plugin->getNumPrograms() - 1));
     EXPECT_TRUE (test::dispatchUntil ([&] { return dryWet->getValue() == 1.0f; }))
         << "the host still reads Dry/Wet " << dryWet->getValue() << " after the program change";
+}
+
+TEST_P (Validator, TheHostsNormalisedEndsAreEveryListedMinimumAndMaximum)
+{
+    // A VST3 host moves a parameter by its normalised value: 0 and 1 must be the minimum
+    // and maximum --list-params prints, held exactly as the renderer holds them when typed.
+    if (juce::String (format().name) != "VST3")
+        GTEST_SKIP() << "normalised values are the VST3 host's";
+
+    auto plugin = load (format());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const auto listed = test::listedParameters();
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vozarezoza-ends", "");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    // The parameters' values in a state blob, and in the VST3 state the framework's hosting
+    // wraps around the component's.
+    const auto valuesIn = [] (const juce::MemoryBlock& blob)
+    {
+        std::map<juce::String, juce::String> values;
+        auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+
+        if (xml != nullptr && xml->hasTagName ("VST3PluginState"))
+        {
+            juce::MemoryBlock component;
+            component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+            xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+        }
+
+        if (xml != nullptr)
+            for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                values[param->getStringAttribute ("id")] = param->getStringAttribute ("value");
+
+        return values;
+    };
+
+    for (const auto& [normalised, end] : { std::pair { 0.0f, "minimum" }, std::pair { 1.0f, "maximum" } })
+    {
+        juce::StringArray arguments;
+
+        for (const auto& parameter : listed)
+            arguments.addArray ({ "--set", parameter.id + "=" + (normalised == 0.0f ? parameter.minimum : parameter.maximum) });
+
+        const auto typed = folder.getChildFile (juce::String (end) + ".xml");
+        arguments.addArray ({ "--save-preset", typed.getFullPathName() });
+        runRenderer (arguments);
+        juce::MemoryBlock typedBlob;
+        ASSERT_TRUE (typed.loadFileAsData (typedBlob));
+        const auto expected = valuesIn (typedBlob);
+
+        for (const auto& parameter : listed)
+            for (auto* hosted : plugin->getParameters())
+                if (hosted->getName (100) == parameter.name)
+                    hosted->setValue (normalised);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        const auto values = valuesIn (state);
+
+        for (const auto& parameter : listed)
+            EXPECT_EQ (values.count (parameter.id) > 0 ? values.at (parameter.id) : "none", expected.at (parameter.id))
+                << parameter.id << " at normalised " << normalised << ", the " << end << " " << (normalised == 0.0f ? parameter.minimum : parameter.maximum);
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST_P (Validator, TheFirstReleasesParametersKeepTheIdentifiersHostsAutomate)

@@ -5,9 +5,12 @@
 #include "lv2/Lv2HostOptions.h"
 #include "lv2/Lv2Plugin.h"
 #include "lv2/Lv2PortLayout.h"
+#include "lv2/Lv2Turtle.h"
 #include "support/CommaLocale.h"
+#include "support/ListedParameters.h"
 #include "support/StartPatches.h"
 #include "support/TestSignals.h"
+#include "text/NumberText.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -608,4 +611,76 @@ TEST (Lv2Plugin, AStateFromBeforeTheConverterPlaysAsItDidWhateverTheNewPortsHeld
     const juce::AudioBuffer<float> freshLater (const_cast<float* const*> (fresh.getArrayOfReadPointers()), 2, 512, 7 * 512);
     const juce::AudioBuffer<float> afterConverterLater (const_cast<float* const*> (afterConverter.getArrayOfReadPointers()), 2, 512, 7 * 512);
     EXPECT_TRUE (test::bitIdentical (freshLater, afterConverterLater)) << test::describeDifference (afterConverterLater, freshLater);
+}
+
+TEST (Lv2Plugin, EveryListedBoundOnItsPortIsTakenAsPrinted)
+{
+    // Every parameter's minimum, maximum and default as --list-params prints them, written to
+    // its port as a host writes the number; the next float beyond a bound is limited to it.
+    Instance instance (noFeatures);
+    ASSERT_NE (instance.handle, nullptr);
+    instance.activate();
+
+    for (const auto& parameter : test::listedParameters())
+    {
+        const auto id = parameter.id.toStdString();
+        auto* ranged = static_cast<juce::RangedAudioParameter*> (instance.plugin().getProcessor().getParameters()[0]);
+
+        for (auto* p : instance.plugin().getProcessor().getParameters())
+            if (auto* candidate = static_cast<juce::RangedAudioParameter*> (p); candidate->getParameterID() == parameter.id)
+                ranged = candidate;
+
+        ASSERT_EQ (ranged->getParameterID(), parameter.id);
+        const auto minimum = ranged->convertFrom0to1 (0.0f), maximum = ranged->convertFrom0to1 (1.0f);
+        std::vector<std::pair<float, float>> cases {
+            { (float) *NumberText::parse (parameter.minimum), minimum },
+            { (float) *NumberText::parse (parameter.maximum), maximum },
+            { (float) *NumberText::parse (parameter.defaultValue), ranged->convertFrom0to1 (ranged->getDefaultValue()) },
+        };
+
+        if (parameter.kind == "float")
+        {
+            cases.emplace_back (std::nextafter (minimum, -INFINITY), minimum);
+            cases.emplace_back (std::nextafter (maximum, INFINITY), maximum);
+        }
+
+        for (const auto& [written, expected] : cases)
+        {
+            // From the middle first, so that every case is a change of the port.
+            instance.control (id.c_str()) = ranged->convertFrom0to1 (0.5f);
+            instance.process (testSignal (64), 64);
+            instance.control (id.c_str()) = written;
+            instance.process (testSignal (64), 64);
+            EXPECT_EQ (instance.value (id.c_str()), expected) << id << " port " << written;
+        }
+    }
+}
+
+TEST (Lv2Plugin, APortOfWholeNumbersIsAnIntegerPort)
+{
+    // Whatever makes a parameter's values whole (a step of 1, or a mapping that rounds, as
+    // the rate in hertz has), its port says lv2:integer; a continuous one's does not.
+    Instance instance (noFeatures);
+    ASSERT_NE (instance.handle, nullptr);
+    const auto description = Lv2Turtle::description (instance.plugin().getProcessor());
+
+    for (const auto* parameter : instance.plugin().getParameters())
+    {
+        if (dynamic_cast<const juce::AudioParameterFloat*> (parameter) == nullptr)
+            continue;
+
+        auto whole = true;
+
+        // Off the round proportions, where a continuous range may land on whole numbers too.
+        for (int i = 0; i < 100; ++i)
+        {
+            const auto value = parameter->convertFrom0to1 (((float) i + 0.37f) / 100.0f);
+            whole = whole && value == std::round (value);
+        }
+
+        const auto symbol = "lv2:symbol \"" + Lv2PortLayout::symbolFor (parameter->getParameterID()) + "\"";
+        const auto port = description.fromFirstOccurrenceOf (symbol, false, false).upToFirstOccurrenceOf ("] ,", false, false);
+        ASSERT_TRUE (description.contains (symbol)) << symbol;
+        EXPECT_EQ (port.contains ("lv2:integer"), whole) << parameter->getParameterID();
+    }
 }
