@@ -27,10 +27,12 @@ KeyboardNavigation::KeyboardNavigation (juce::Component& editorToServe, const st
     }
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    editor.addMouseListener (this, true);
 }
 
 KeyboardNavigation::~KeyboardNavigation()
 {
+    editor.removeMouseListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     for (auto* control : controls)
@@ -45,6 +47,9 @@ juce::Component* KeyboardNavigation::getFocusedControl() const
 
 void KeyboardNavigation::paintFocusRing (juce::Graphics& g, juce::Colour colour, float scale) const
 {
+    if (! ringVisible)
+        return;
+
     if (auto* control = getFocusedControl())
     {
         // Through the control's own transform and its parents', so the ring fits it at any size.
@@ -58,6 +63,8 @@ bool KeyboardNavigation::handleEditorKey (const juce::KeyPress& key)
 {
     if (! editor.hasKeyboardFocus (false) || controls.empty() || key.getKeyCode() != juce::KeyPress::tabKey)
         return false;
+
+    showRingFor (key);
 
     const auto backwards = key.getModifiers().isShiftDown();
 
@@ -90,6 +97,9 @@ bool KeyboardNavigation::handleEditorKey (const juce::KeyPress& key)
 
 bool KeyboardNavigation::keyPressed (const juce::KeyPress& key, juce::Component* originator)
 {
+    // Before anything else: Tab is the framework's to handle, after this has seen it.
+    showRingFor (key);
+
     if (key.getModifiers().isAnyModifierKeyDown() || ! originator->isEnabled())
         return false;
 
@@ -183,4 +193,29 @@ bool KeyboardNavigation::moveList (juce::ComboBox& list, const juce::KeyPress& k
 void KeyboardNavigation::globalFocusChanged (juce::Component*)
 {
     editor.repaint();
+}
+
+void KeyboardNavigation::mouseDown (const juce::MouseEvent&)
+{
+    if (ringVisible)
+    {
+        ringVisible = false;
+        editor.repaint();
+    }
+}
+
+void KeyboardNavigation::showRingFor (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const auto navigates = code == juce::KeyPress::tabKey || code == juce::KeyPress::spaceKey
+                        || code == juce::KeyPress::upKey || code == juce::KeyPress::downKey
+                        || code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey
+                        || code == juce::KeyPress::pageUpKey || code == juce::KeyPress::pageDownKey
+                        || code == juce::KeyPress::homeKey || code == juce::KeyPress::endKey;
+
+    if (navigates && ! ringVisible)
+    {
+        ringVisible = true;
+        editor.repaint();
+    }
 }

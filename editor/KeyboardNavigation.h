@@ -13,10 +13,14 @@
     a focused switch. Every step goes through the control, so it reaches the parameter, the
     host and the undo history as a click does.
 
-    The focused control gets a ring, drawn by paintFocusRing() over the editor's children.
+    The focused control gets a ring, drawn by paintFocusRing() over the editor's children,
+    while the keyboard is what moves about: a navigation key (Tab, Shift+Tab, an arrow, a
+    page key, Home, End, Space) shows it, a mouse click anywhere in the editor hides it, as
+    desktop toolkits and the web's "focus-visible" do.
 */
 class KeyboardNavigation : private juce::KeyListener,
-                           private juce::FocusChangeListener
+                           private juce::FocusChangeListener,
+                           private juce::MouseListener
 {
 public:
     /** Takes over the controls, in the order Tab visits them; the editor must outlive this. */
@@ -44,12 +48,16 @@ public:
 private:
     bool keyPressed (const juce::KeyPress& key, juce::Component* originator) override;
     void globalFocusChanged (juce::Component* focusedComponent) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    void showRingFor (const juce::KeyPress& key);
 
     static bool moveSlider (juce::Slider& slider, const juce::KeyPress& key);
     static bool moveList (juce::ComboBox& list, const juce::KeyPress& key);
 
     juce::Component& editor;
     std::vector<juce::Component*> controls;
+    bool ringVisible = true;
 
     JUCE_DECLARE_NON_COPYABLE (KeyboardNavigation)
 };

@@ -321,3 +321,73 @@ TEST (EditorWindow, EveryControlHasAnAccessibleTitleAndValue)
         }
     }
 }
+
+TEST (EditorWindow, TheRingFollowsTheKeyboardNotTheMouse)
+{
+    if (! desktopAtomsExist)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+
+    KeyboardFixture f;
+    ASSERT_TRUE (f.ready) << "the window never got the X input focus";
+    auto* editor = f.editor.get();
+
+    const auto find = [&] (const juce::String& name) -> juce::Component*
+    {
+        for (auto* c : editor->getChildren())
+            if (c->getName() == name)
+                return c;
+
+        return nullptr;
+    };
+
+    // Orange pixels on the line just outside the control, where its ring goes.
+    const auto orangeAround = [&] (juce::Component& control)
+    {
+        const auto ringArea = control.getBounds().expanded (2);
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        int count = 0;
+
+        for (int x = ringArea.getX(); x < ringArea.getRight(); ++x)
+        {
+            const auto colour = image.getPixelAt (x, ringArea.getY());
+            count += colour.getRed() > 0xd0 && colour.getGreen() > 0x70 && colour.getGreen() < 0xb0 && colour.getBlue() < 0x60 ? 1 : 0;
+        }
+
+        return count;
+    };
+
+    const auto click = [&] (juce::Component& control)
+    {
+        const auto centre = control.getScreenBounds().getCentre();
+        return test::clickOnScreen (centre.x, centre.y, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); })
+            && test::dispatchUntil ([&] { return f.focused() == &control; });
+    };
+
+    auto* dryWet = find ("Dry Wet");
+    auto* bits = find ("Quality slider");
+    ASSERT_NE (dryWet, nullptr);
+    ASSERT_NE (bits, nullptr);
+
+    // A click focuses the knob without a ring.
+    ASSERT_TRUE (click (*dryWet)) << "the click did not focus the knob";
+    EXPECT_EQ (orangeAround (*dryWet), 0) << "a ring after a mouse click";
+
+    // Tab brings the ring, on the control it moves to.
+    ASSERT_TRUE (f.press ("Tab"));
+    ASSERT_TRUE (test::dispatchUntil ([&] { return f.focused() != dryWet && f.focused() != nullptr; }));
+    auto* next = f.focused();
+    EXPECT_GT (orangeAround (*next), next->getWidth() / 2) << "no ring after Tab";
+
+    // A click elsewhere takes it away again; an arrow key on the clicked knob brings it back.
+    ASSERT_TRUE (click (*bits)) << "the click did not focus the knob";
+    EXPECT_EQ (orangeAround (*bits), 0) << "a ring after a mouse click";
+    EXPECT_EQ (orangeAround (*next), 0) << "the ring stayed where the focus was";
+    ASSERT_TRUE (f.press ("Up"));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return orangeAround (*bits) > bits->getWidth() / 2; })) << "no ring after an arrow key";
+
+    // Shift+Tab shows it too, after another click.
+    ASSERT_TRUE (click (*dryWet));
+    ASSERT_TRUE (f.press ("Tab", { "Shift_L" }));
+    ASSERT_TRUE (test::dispatchUntil ([&] { return f.focused() != dryWet && f.focused() != nullptr; }));
+    EXPECT_GT (orangeAround (*f.focused()), f.focused()->getWidth() / 2) << "no ring after Shift+Tab";
+}
