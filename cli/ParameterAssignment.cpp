@@ -1,6 +1,6 @@
 #include "cli/ParameterAssignment.h"
 
-#include "processor/ParameterDescriptions.h"
+#include "parameters/ParameterDescriptions.h"
 
 #include "text/NumberText.h"
 

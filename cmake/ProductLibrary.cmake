@@ -1,4 +1,4 @@
-# The product code (processor/, state/, dsp/, editor/, text/) as one static library, with the
+# The product code (parameters/, processor/, state/, dsp/, editor/, text/) as one static library, with the
 # pictures of resources/ compiled in.
 
 juce_add_binary_data(vozarezoza_resources
@@ -10,14 +10,16 @@ set_target_properties(vozarezoza_resources PROPERTIES
     CXX_VISIBILITY_PRESET hidden)
 
 add_library(vozarezoza_core STATIC
+    parameters/ParameterDescriptions.cpp
+    parameters/ParameterLayout.cpp
     processor/BitCrusherAudioProcessor.cpp
     processor/DeferredParameterNotifications.cpp
-    processor/ParameterDescriptions.cpp
     processor/DryWetter.cpp
     processor/GestureUndoSteps.cpp
     processor/ParameterRouter.cpp
     processor/ParameterValueGuard.cpp
     processor/SmoothedGainInOut.cpp
+    state/EditorScaleState.cpp
     state/FactoryPresets.cpp
     state/PresetFiles.cpp
     state/PresetLibrary.cpp

@@ -41,6 +41,9 @@ voz_add_test(engine_tests
         tests/engine/FactoryPresetTest.cpp
         tests/engine/LocaleTest.cpp)
 
+# The folders include downwards only (scripts/check-floors.sh).
+add_test(NAME include_floors COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-floors.sh)
+
 # Counts heap allocations made on the audio path: its own executable, since it replaces
 # the global operator new.
 voz_add_test(realtime_allocation_test SOURCES tests/realtime/AllocationTest.cpp LABELS realtime)

@@ -1,7 +1,7 @@
 #include "dsp/Converter.h"
 
 #include "dsp/ModulatedValue.h"
-#include "processor/ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 
 #include <cmath>
 

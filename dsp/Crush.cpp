@@ -1,7 +1,7 @@
 #include "dsp/Crush.h"
 
 #include "dsp/Quantiser.h"
-#include "processor/ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "dsp/Oscillator.h"
 
-#include "processor/ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 
 #include <cmath>
 

@@ -8,9 +8,9 @@
 #include "state/PresetFiles.h"
 #include "editor/ValueTextParser.h"
 #include "processor/BitCrusherAudioProcessor.h"
-#include "processor/ChoiceTexts.h"
-#include "processor/ParameterDescriptions.h"
-#include "processor/ParameterIDs.h"
+#include "parameters/ChoiceTexts.h"
+#include "parameters/ParameterDescriptions.h"
+#include "parameters/ParameterIDs.h"
 #include "text/NumberText.h"
 
 #include <BinaryData.h>

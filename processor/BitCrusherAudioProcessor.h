@@ -20,7 +20,7 @@
     The effect: input gain, a dry copy, three LFOs, the crusher with the filter before or
     after it, the dry/wet mix and output gain, with peak levels for the meters.
 
-    All 31 parameters live in `parameters`; its tree is the whole saved state. Parameter
+    All parameters (ParameterLayout) live in `parameters`; its tree is the whole saved state. Parameter
     changes may come from any thread: each stage records them lock-free and the audio
     thread takes them at the start of the next block. processBlock allocates nothing,
     takes no lock and accepts blocks longer than prepared by processing them in pieces.
@@ -34,9 +34,6 @@ public:
 
     /** Destroys the stages before the parameter tree they listen to. */
     ~BitCrusherAudioProcessor() override;
-
-    /** Returns the 31 parameters in host order. */
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     //==============================================================================
     const juce::String getName() const override;
@@ -94,7 +91,7 @@ public:
     /** The state as a preset holds it: the parameter tree alone, without the editor's scale. */
     juce::MemoryBlock getPresetState();
 
-    /** The size the editor opens at, as a factor of its layout (EditorScale). */
+    /** The size the editor opens at, as a factor of its layout (EditorScaleState). */
     float getEditorScale() const noexcept { return editorScale.load(); }
 
     /** Called by the editor whenever its size changes; kept in the instance's state. */
@@ -149,7 +146,7 @@ public:
     /** The undo history of the parameter tree. */
     juce::UndoManager undoManager;
 
-    /** The 31 parameters; its tree of type "BitcrushOutputParams" is the saved state. */
+    /** The parameters; its tree of type "BitcrushOutputParams" is the saved state. */
     juce::AudioProcessorValueTreeState parameters;
 
 private:

@@ -1,6 +1,6 @@
 #include "processor/DryWetter.h"
 
-#include "processor/ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "processor/SmoothedGainInOut.h"
 
-#include "processor/ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 
 #include <cmath>
 

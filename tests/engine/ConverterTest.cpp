@@ -4,7 +4,7 @@
 
 #include "dsp/BandLimitedStepTable.h"
 #include "dsp/BandLimitedSteps.h"
-#include "processor/ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 #include "support/FrequencyLevels.h"
 #include "support/TestSignals.h"
 

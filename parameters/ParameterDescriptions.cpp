@@ -1,6 +1,6 @@
-#include "processor/ParameterDescriptions.h"
+#include "parameters/ParameterDescriptions.h"
 
-#include "processor/ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 
 #include <utility>
 

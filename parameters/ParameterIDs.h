@@ -1,7 +1,7 @@
 #pragma once
 
 /**
-    The identifiers of the 31 parameters. They are written into every saved state and
+    The identifiers of the parameters. They are written into every saved state and
     matched exactly (case, spaces and punctuation included), so they never change.
 */
 namespace ParameterIDs
