@@ -22,7 +22,7 @@ function(voz_add_host_test name source)
         VOZ_LV2_URI="https://vozarezoza.org/plugins/vozareZOZA")
     # XVFB as a third argument: the test needs a display, and runs under Xvfb, one at a time.
     if(ARGV2 STREQUAL "XVFB")
-        add_test(NAME ${name} COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${VOZ_XVFB_RUN} -a -s "${VOZ_XVFB_SCREEN}" $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES LABELS "host;editor" RESOURCE_LOCK x-display)
     else()
         add_test(NAME ${name} COMMAND ${name})
@@ -47,7 +47,7 @@ endif()
 # The LV2 editor embedded by the framework's hosting needs a display.
 if(VOZ_XVFB_RUN)
     add_test(NAME plugin_validator_lv2_editor
-             COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:plugin_validator> --gtest_filter=*EditorOpensAndCloses*:*EditorControlsMoveTheHost*:*TheHostResizesTheEditor*)
+             COMMAND ${VOZ_XVFB_RUN} -a -s "${VOZ_XVFB_SCREEN}" $<TARGET_FILE:plugin_validator> --gtest_filter=*EditorOpensAndCloses*:*EditorControlsMoveTheHost*:*TheHostResizesTheEditor*)
     set_tests_properties(plugin_validator_lv2_editor PROPERTIES LABELS "host;hosts;editor" RESOURCE_LOCK x-display)
 endif()
 

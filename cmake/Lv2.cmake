@@ -65,7 +65,7 @@ if(VOZ_XVFB_RUN)
     find_package(X11 REQUIRED)
     target_link_libraries(lv2_ui_tests PRIVATE vozarezoza_test_support vozarezoza_lv2_common X11::X11 X11::Xtst)
     voz_set_warnings(lv2_ui_tests)
-    add_test(NAME lv2_ui_tests COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:lv2_ui_tests>)
+    add_test(NAME lv2_ui_tests COMMAND ${VOZ_XVFB_RUN} -a -s "${VOZ_XVFB_SCREEN}" $<TARGET_FILE:lv2_ui_tests>)
     # Two xvfb-run -a started in the same instant can pick the same display: one X test at a time.
     set_tests_properties(lv2_ui_tests PROPERTIES LABELS "lv2;editor" RESOURCE_LOCK x-display)
 endif()

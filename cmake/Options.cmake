@@ -22,8 +22,10 @@ if(VOZ_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${VOZ_CCACHE}")
 endif()
 
-# Tests that open windows run inside a virtual X server when xvfb-run is there.
+# Tests that open windows run inside a virtual X server when xvfb-run is there, on a screen
+# large enough for the editor at 200 % (on a smaller one it opens at a size that fits).
 find_program(VOZ_XVFB_RUN xvfb-run)
+set(VOZ_XVFB_SCREEN "-screen 0 2560x1600x24")
 
 option(VOZ_BUILD_FUZZER "Build the libFuzzer targets (needs clang and VOZ_SANITIZER=address)" OFF)
 

@@ -81,9 +81,18 @@ if(VOZ_XVFB_RUN)
     find_package(X11 REQUIRED)
     target_link_libraries(editor_window_tests PRIVATE vozarezoza_test_support X11::X11 X11::Xtst)
     voz_set_warnings(editor_window_tests)
-    add_test(NAME editor_window_tests COMMAND ${VOZ_XVFB_RUN} -a -s "-screen 0 1280x900x24" $<TARGET_FILE:editor_window_tests>)
+    add_test(NAME editor_window_tests COMMAND ${VOZ_XVFB_RUN} -a -s "${VOZ_XVFB_SCREEN}" $<TARGET_FILE:editor_window_tests>)
     # Two xvfb-run -a started in the same instant can pick the same display: one X test at a time.
     set_tests_properties(editor_window_tests PROPERTIES LABELS editor RESOURCE_LOCK x-display)
+endif()
+
+# The application's window on screens of common laptop sizes, each a virtual X server of its
+# own (tests/editor/app-on-screens.sh).
+if(VOZ_XVFB_RUN AND TARGET vozareZOZA_Standalone AND TARGET vozarezoza-render)
+    add_test(NAME app_on_screens
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/editor/app-on-screens.sh
+                     $<TARGET_FILE:vozareZOZA_Standalone> $<TARGET_FILE:vozarezoza-render>)
+    set_tests_properties(app_on_screens PROPERTIES LABELS editor)
 endif()
 
 # Creating and deleting the editor many times must leak nothing: the same test under valgrind.

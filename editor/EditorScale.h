@@ -26,6 +26,15 @@ public:
         can without leaving it (the aspect is kept), within the limits. */
     static float toFit (juce::Rectangle<int> layout, int width, int height) noexcept;
 
+    /** A layout's size at a scale, rounded to whole pixels. */
+    static juce::Rectangle<int> sizeOf (juce::Rectangle<int> layout, float scale) noexcept;
+
+    /** The scale an editor opens at on a screen: the wanted one if the layout at that scale,
+        with the border around it (a window's title bar and frame), fits the area, or else
+        the largest listed size below it that fits, or else the smallest listed size. */
+    static float largestThatFits (float wanted, juce::Rectangle<int> layout, juce::Rectangle<int> area,
+                                  juce::BorderSize<int> around = {}) noexcept;
+
     /** How the list shows a scale: "150 %". */
     static juce::String toText (float scale);
 };

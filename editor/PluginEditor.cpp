@@ -217,7 +217,16 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     setResizeLimits (sizeAt (EditorScale::minimum).getWidth(), sizeAt (EditorScale::minimum).getHeight(),
                      sizeAt (EditorScale::maximum).getWidth(), sizeAt (EditorScale::maximum).getHeight());
     getConstrainer()->setFixedAspectRatio ((double) layout.getWidth() / (double) layout.getHeight());
-    setScale (openingScale);
+
+    // On a screen too small for the size kept (or for 100 %, with none kept), the largest
+    // listed size that fits the primary display's usable area; the state keeps what it had
+    // until the user picks a size.
+    auto fitting = openingScale;
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        fitting = EditorScale::largestThatFits (openingScale, layout, display->userArea);
+
+    setScale (fitting, fitting == openingScale);
 }
 
 PluginEditor::~PluginEditor()
@@ -426,7 +435,10 @@ void PluginEditor::resized()
     // The size the list asked for keeps its exact scale; any other (the corner, the host)
     // shows the layout as large as it fits.
     if (sizeAt (scale) != getLocalBounds())
+    {
         scale = EditorScale::toFit (getLayoutBounds(), getWidth(), getHeight());
+        scaleIsUsersChoice = true;
+    }
 
     // The children keep their layout bounds; a transform shows them at the scale, so text
     // and drawing stay vectors at every size, and at 100 % nothing is transformed at all.
@@ -436,7 +448,8 @@ void PluginEditor::resized()
         if (child != resizableCorner.get())
             child->setTransform (transform);
 
-    audioProcessor.setEditorScale (scale);
+    if (scaleIsUsersChoice)
+        audioProcessor.setEditorScale (scale);
 
     if (scaleList != nullptr)
     {
@@ -468,8 +481,9 @@ void PluginEditor::openManual()
                                     : juce::translate ("No manual is installed. It comes with the packages and the Windows installer."));
 }
 
-void PluginEditor::setScale (float newScale)
+void PluginEditor::setScale (float newScale, bool isUsersChoice)
 {
+    scaleIsUsersChoice = isUsersChoice;
     scale = EditorScale::limited (newScale);
     const auto size = sizeAt (scale);
 
@@ -481,8 +495,7 @@ void PluginEditor::setScale (float newScale)
 
 juce::Rectangle<int> PluginEditor::sizeAt (float s)
 {
-    const auto layout = getLayoutBounds();
-    return { (int) std::lround ((float) layout.getWidth() * s), (int) std::lround ((float) layout.getHeight() * s) };
+    return EditorScale::sizeOf (getLayoutBounds(), s);
 }
 
 float PluginEditor::getScale() const noexcept
@@ -582,6 +595,39 @@ void PluginEditor::parentHierarchyChanged()
 {
     if (isShowing() && ! hasKeyboardFocus (true))
         grabKeyboardFocus();
+
+    // The application's window adds its title bar, frame and notice to the editor, and
+    // places itself before it shows; once it has, it is made to fit its screen too.
+    if (juce::JUCEApplicationBase::isStandaloneApp() && ! windowFitted)
+    {
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
+        {
+            windowFitted = true;
+            juce::MessageManager::callAsync ([editor = SafePointer<PluginEditor> (this), safeWindow = SafePointer<juce::DocumentWindow> (window)]
+            {
+                if (editor != nullptr && safeWindow != nullptr)
+                    editor->fitWindowOnScreen (*safeWindow);
+            });
+        }
+    }
+}
+
+void PluginEditor::fitWindowOnScreen (juce::DocumentWindow& window)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds());
+
+    if (display == nullptr || display->userArea.contains (window.getScreenBounds()))
+        return;
+
+    const auto area = display->userArea;
+    const juce::BorderSize<int> around { 0, 0, window.getHeight() - getHeight(), window.getWidth() - getWidth() };
+
+    if (const auto fitting = EditorScale::largestThatFits (scale, getLayoutBounds(), area, around); fitting != scale)
+        setScale (fitting, false);
+
+    // Centred, as the window first opens, or kept where it was as far as the screen allows.
+    if (! area.contains (window.getScreenBounds()))
+        window.setBounds (area.withSizeKeepingCentre (window.getWidth(), window.getHeight()).constrainedWithin (area));
 }
 
 void PluginEditor::setTooltips()

@@ -66,8 +66,10 @@ public:
     /** Replaces how the help button finds the manual (ManualLocation::find by default). */
     void setManualFinder (std::function<juce::File()> finder);
 
-    /** Resizes the editor to the scale (EditorScale's limits apply), as the list does. */
-    void setScale (float newScale);
+    /** Resizes the editor to the scale (EditorScale's limits apply), as the list does. A
+        scale that is not the user's choice (one made to fit the screen) is not kept in the
+        instance's state. */
+    void setScale (float newScale, bool isUsersChoice = true);
 
     /** The scale the editor shows its layout at: 1 at its layout's size. */
     float getScale() const noexcept;
@@ -79,6 +81,8 @@ public:
     static juce::Rectangle<int> sizeAt (float scale);
 
 private:
+    void fitWindowOnScreen (juce::DocumentWindow& window);
+
     enum LookIndex
     {
         editorLook, qualityKnob, filterQualityKnob, filterFrequencyKnob, dryWetKnob,
@@ -173,6 +177,7 @@ private:
 
     juce::Image backgroundImage;
     float scale = 1.0f;
+    bool scaleIsUsersChoice = true, windowFitted = false;
     std::unique_ptr<KeyboardNavigation> keyboard;
 
 public:

@@ -45,23 +45,8 @@ for percent in "${percents[@]}"; do
     home="$work/home-$percent"
     mkdir -p "$home/.config"
 
-    # The state blob (the framework's binary wrapper around the XML) with the editor's
-    # size added, in the settings file as the framework keeps it: in its own base64.
-    python3 - "$work/state.bin" "$percent" > "$home/.config/vozareZOZA.settings" <<'PY'
-import struct, sys
-blob = open(sys.argv[1], 'rb').read()
-magic, length = struct.unpack('<II', blob[:8])
-text = blob[8:8 + length].rstrip(b'\0').decode('utf-8')
-root_end = text.index('>', text.index('<BitcrushOutputParams'))
-text = text[:root_end] + ' editorScale="%s"' % sys.argv[2] + text[root_end:]
-data = text.encode('utf-8') + b'\0'
-blob = struct.pack('<II', magic, len(data)) + data
-table = '.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+'
-bits = int.from_bytes(blob, 'little')
-chars = ''.join(table[(bits >> (6 * i)) & 63] for i in range((len(blob) * 8 + 5) // 6))
-print('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="shouldMuteInput" val="0"/>\n'
-      '  <VALUE name="filterState" val="%d.%s"/>\n</PROPERTIES>' % (len(blob), chars))
-PY
+    # The state with the editor's size added, in the settings file as the framework keeps it.
+    python3 scripts/app-settings.py write "$work/state.bin" "$percent" > "$home/.config/vozareZOZA.settings"
 
     HOME=$home timeout --kill-after=10 120 "$app" > "$work/app-$percent.log" 2>&1 &
     appPid=$!

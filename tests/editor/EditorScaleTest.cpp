@@ -298,3 +298,42 @@ TEST (EditorScale, AtOneHundredPercentTheEditorIsPixelForPixelTheUnscaledOne)
 
     EXPECT_EQ (differing, 0) << "of " << compared << " pixels";
 }
+
+TEST (EditorScale, TheSizeAnEditorOpensAtIsTheLargestThatFitsItsScreen)
+{
+    // The editor's layout on usable areas of common screens, alone (a plugin's editor) and
+    // with a window's title bar, frame and notice around it (the application's).
+    const auto layout = PluginEditor::getLayoutBounds();
+    const juce::BorderSize<int> window { 60, 4, 4, 4 };
+    struct Case { float wanted; juce::Rectangle<int> area; juce::BorderSize<int> around; float expected; };
+    const Case cases[] {
+        { 1.0f, { 1920, 1080 }, window, 1.0f },   // fits: as wanted
+        { 2.0f, { 3840, 2160 }, window, 2.0f },
+        { 1.0f, { 1280, 800 }, {}, 1.0f },        // the editor alone fits...
+        { 1.0f, { 1280, 800 }, window, 0.75f },   // ...the application's window around it does not
+        { 1.0f, { 1366, 768 }, {}, 0.75f },
+        { 1.0f, { 1280, 720 }, window, 0.75f },
+        { 1.5f, { 1366, 768 }, {}, 0.75f },       // a kept size too large: the largest listed below it
+        { 2.0f, { 1600, 1100 }, window, 1.25f },
+        { 1.3f, { 1920, 1080 }, window, 1.3f },   // a size the corner left, not in the list: kept if it fits
+        { 1.3f, { 1920, 1000 }, window, 1.0f },
+        { 1.0f, { 400, 300 }, {}, 0.75f },        // nothing fits: the smallest listed
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (EditorScale::largestThatFits (c.wanted, layout, c.area, c.around), c.expected)
+            << c.wanted << " on " << c.area.toString() << " with " << c.around.getTopAndBottom() << " px around";
+}
+
+TEST (EditorScale, ASizeShrunkToFitTheScreenLeavesTheKeptSizeUntilTheUserPicksOne)
+{
+    // The editor shrunk to fit its screen (as on opening, with a kept size the screen is too
+    // small for): the state keeps the size it had, until the user picks one.
+    OpenEditor open (1.5f);
+    open.editor->setScale (0.75f, false);
+    EXPECT_EQ (open.editor->getScale(), 0.75f);
+    EXPECT_EQ (stateText (*open.fixture.processor).fromFirstOccurrenceOf ("editorScale=\"", false, false).upToFirstOccurrenceOf ("\"", false, false), "150");
+
+    open.scaleList().setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (open.fixture.processor->getEditorScale(), 1.25f);
+}

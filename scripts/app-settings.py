@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The standalone application's settings file, as the framework keeps it, for the scripts
+that start the application in a state of their own:
+
+  app-settings.py write STATE_BLOB [PERCENT]   prints a settings file holding the state blob
+                                               (the input unmuted), with the editor's size
+                                               added to the state when given
+  app-settings.py scale SETTINGS_FILE          prints the editor's size the stored state
+                                               keeps ("none" without one)
+
+The framework stores the state blob (its binary wrapper around the XML) in a base64 of its
+own: the size, a dot, then the blob's bits six at a time, least significant first."""
+import re
+import struct
+import sys
+
+TABLE = '.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+'
+
+
+def encode(blob):
+    bits = int.from_bytes(blob, 'little')
+    chars = ''.join(TABLE[(bits >> (6 * i)) & 63] for i in range((len(blob) * 8 + 5) // 6))
+    return '%d.%s' % (len(blob), chars)
+
+
+def decode(text):
+    size, chars = text.split('.', 1)
+    bits = sum(TABLE.index(c) << (6 * i) for i, c in enumerate(chars))
+    return (bits & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), 'little')
+
+
+def xml_of(blob):
+    magic, length = struct.unpack('<II', blob[:8])
+    return blob[8:8 + length].rstrip(b'\0').decode('utf-8'), magic
+
+
+def write(state_file, percent=None):
+    text, magic = xml_of(open(state_file, 'rb').read())
+    if percent is not None:
+        root_end = text.index('>', text.index('<BitcrushOutputParams'))
+        text = text[:root_end] + ' editorScale="%s"' % percent + text[root_end:]
+    data = text.encode('utf-8') + b'\0'
+    blob = struct.pack('<II', magic, len(data)) + data
+    print('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="shouldMuteInput" val="0"/>\n'
+          '  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>' % encode(blob))
+
+
+def scale(settings_file):
+    stored = re.search(r'name="filterState" val="([^"]*)"', open(settings_file, encoding='utf-8').read())
+    if not stored:
+        sys.exit('app-settings: no state in ' + settings_file)
+    text, _ = xml_of(decode(stored.group(1)))
+    found = re.search(r'<BitcrushOutputParams[^>]* editorScale="([^"]*)"', text)
+    print(found.group(1) if found else 'none')
+
+
+if __name__ == '__main__':
+    if len(sys.argv) >= 3 and sys.argv[1] == 'write':
+        write(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
+    elif len(sys.argv) == 3 and sys.argv[1] == 'scale':
+        scale(sys.argv[2])
+    else:
+        sys.exit(__doc__)
