@@ -2,9 +2,12 @@
 """The standalone application's settings file, as the framework keeps it, for the scripts
 that start the application in a state of their own:
 
-  app-settings.py write STATE_BLOB [PERCENT]   prints a settings file holding the state blob
+  app-settings.py write STATE_BLOB [PERCENT] [--jack]
+                                               prints a settings file holding the state blob
                                                (the input unmuted), with the editor's size
-                                               added to the state when given
+                                               added to the state when given, and with
+                                               --jack the JACK server's ports chosen as the
+                                               audio device, as a user leaves them
   app-settings.py scale SETTINGS_FILE          prints the editor's size the stored state
                                                keeps ("none" without one)
 
@@ -34,15 +37,21 @@ def xml_of(blob):
     return blob[8:8 + length].rstrip(b'\0').decode('utf-8'), magic
 
 
-def write(state_file, percent=None):
+JACK_SETUP = ('  <VALUE name="audioSetup">\n'
+              '    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"\n'
+              '                 audioDeviceRate="48000" audioDeviceBufferSize="256" audioDeviceInChans="11" audioDeviceOutChans="11"/>\n'
+              '  </VALUE>\n')
+
+
+def write(state_file, percent=None, jack=False):
     text, magic = xml_of(open(state_file, 'rb').read())
     if percent is not None:
         root_end = text.index('>', text.index('<BitcrushOutputParams'))
         text = text[:root_end] + ' editorScale="%s"' % percent + text[root_end:]
     data = text.encode('utf-8') + b'\0'
     blob = struct.pack('<II', magic, len(data)) + data
-    print('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="shouldMuteInput" val="0"/>\n'
-          '  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>' % encode(blob))
+    print('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n%s  <VALUE name="shouldMuteInput" val="0"/>\n'
+          '  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>' % (JACK_SETUP if jack else '', encode(blob)))
 
 
 def scale(settings_file):
@@ -55,9 +64,10 @@ def scale(settings_file):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) >= 3 and sys.argv[1] == 'write':
-        write(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
-    elif len(sys.argv) == 3 and sys.argv[1] == 'scale':
-        scale(sys.argv[2])
+    arguments = [a for a in sys.argv[1:] if a != '--jack']
+    if len(arguments) >= 2 and arguments[0] == 'write':
+        write(arguments[1], arguments[2] if len(arguments) > 2 else None, '--jack' in sys.argv)
+    elif len(arguments) == 2 and arguments[0] == 'scale':
+        scale(arguments[1])
     else:
         sys.exit(__doc__)

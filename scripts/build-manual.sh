@@ -5,10 +5,12 @@
 #
 # The pages are written in Markdown (docs/*.md) and turned into HTML by pandoc. Three
 # parts are made fresh from the build, so they follow the program: the editor's
-# screenshots (scripts/editor-screenshots.sh, under a virtual display), the parameter
+# screenshots (scripts/editor-screenshots.sh, under a virtual display, with audio playing
+# through the application on a JACK server without hardware), the parameter
 # reference (from the renderer's --list-params, the parameter layout itself) and the preset
-# gallery (spectrograms of one test sweep rendered through every factory preset by the
-# renderer, beside the dry sweep's). Needs pandoc, sox and what the screenshots need.
+# gallery (spectrograms of one test sweep and clips of one musical loop, Ogg Vorbis, rendered
+# through every factory preset by the renderer). Needs pandoc, sox and what the screenshots
+# need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bounded.sh
@@ -26,8 +28,12 @@ cp docs/*.md "$work/"
 cp docs/images/* "$out/images/"
 cp docs/manual.css "$out/"
 
-# 1. The editor, at 100 % for the tour.
-bash scripts/editor-screenshots.sh "$out/images" 100 > /dev/null
+# A four-second musical loop (scripts/make-loop.sh): the editor's screenshots show it
+# playing, and the preset gallery has it through every preset.
+bash scripts/make-loop.sh "$work/loop.wav"
+
+# 1. The editor, at 100 % for the tour, as it looks in use: the loop playing through it.
+bash scripts/editor-screenshots.sh --playing "$work/loop.wav" "$out/images" 100 > /dev/null
 
 # 2. The parameter reference, from the renderer's table of the parameters.
 bounded 60 "$render" --list-params > "$work/parameters.tsv"
@@ -57,33 +63,47 @@ for r in rows:
 PY
 
 # 3. The preset gallery: a two-second sweep from 40 Hz to 16 kHz, which shows the steps the
-# crusher adds and the aliases the hold folds back as lines across the picture.
+# crusher adds and the aliases the hold folds back as lines across the picture, and a
+# four-second musical loop to listen to, each through every preset.
+mkdir -p "$out/audio"
 bounded 60 sox -n -r 48000 -c 2 -b 24 "$work/sweep.wav" synth 2 sine 40/16000 gain -6
 spectrogram() { bounded 60 sox -V1 "$1" -n remix 1 spectrogram -x 380 -y 160 -z 90 -c "" -t "$2" -o "$3"; }
+clip() { bounded 60 sox -V1 "$1" -C 4 "$2"; }
 spectrogram "$work/sweep.wav" "Dry sweep" "$out/images/presets/dry.png"
+clip "$work/loop.wav" "$out/audio/dry.ogg"
 {
     echo -e "---\ntitle: Presets\n---\n"
     cat docs/parts/presets-intro.md
     echo -e "\n## Gallery\n"
     echo "The same two-second sine sweep (40 Hz to 16 kHz) through every factory preset, rendered by"
-    echo "\`vozarezoza-render\`, beside the dry sweep. Time runs left to right, frequency bottom to top,"
-    echo "level from dark to bright. A clean effect leaves one rising line; the bit depth adds its"
-    echo "harmonics and a noise floor; the hold folds everything above its half rate back as lines"
-    echo "that fall while the sweep rises. Presets with sample & hold or jitter draw random values:"
-    echo "these were rendered with \`--seed 1\`."
+    echo "\`vozarezoza-render\`. Time runs left to right, frequency bottom to top, level from dark to"
+    echo "bright. A clean effect leaves one rising line; the bit depth adds its harmonics and a noise"
+    echo "floor; the hold folds everything above its half rate back as lines that fall while the sweep"
+    echo "rises. Beside each picture, a four-second loop (drums, bass and chords) through the same"
+    echo "preset, to listen to. Presets with sample & hold or jitter draw random values: these were"
+    echo "rendered with \`--seed 1\`."
+    echo
+    echo '<div class="gallery-dry">'
+    echo '<img src="images/presets/dry.png" alt="The dry sweep: one rising line">'
+    echo '<p><b>Dry</b>, as it goes in:<br><audio controls preload="metadata" src="audio/dry.ogg">The dry loop</audio></p>'
+    echo '</div>'
     echo
     echo '<table class="gallery">'
-    echo '<tr><th>Preset</th><th>Dry</th><th>Through the preset</th></tr>'
+    echo '<tr><th>Preset</th><th>The sweep through it</th><th>The loop through it</th></tr>'
 } > "$work/presets.md"
 bounded 60 "$render" --list-presets | tail -n +2 > "$work/presets.tsv"
 index=0
 while IFS=$'\t' read -r category name; do
     index=$((index + 1))
     picture=$(printf "preset-%02d.png" "$index")
+    sound=$(printf "preset-%02d.ogg" "$index")
     bounded 120 "$render" --quiet --seed 1 --preset "$name" "$work/sweep.wav" "$work/preset.wav"
     spectrogram "$work/preset.wav" "$name" "$out/images/presets/$picture"
-    echo "<tr><td><b>$name</b><br>$category</td><td><img src=\"images/presets/dry.png\" alt=\"The dry sweep\"></td>" \
-         "<td><img src=\"images/presets/$picture\" alt=\"The sweep through $name\"></td></tr>" >> "$work/presets.md"
+    bounded 120 "$render" --quiet --seed 1 --preset "$name" "$work/loop.wav" "$work/preset-loop.wav"
+    clip "$work/preset-loop.wav" "$out/audio/$sound"
+    echo "<tr><td><b>$name</b><br>$category</td>" \
+         "<td><img src=\"images/presets/$picture\" alt=\"The sweep through $name\"></td>" \
+         "<td><audio controls preload=\"metadata\" src=\"audio/$sound\">The loop through $name</audio></td></tr>" >> "$work/presets.md"
 done < "$work/presets.tsv"
 echo '</table>' >> "$work/presets.md"
 

@@ -6,8 +6,11 @@
 # 1. every link and image in every page leads somewhere: a file of the manual, and for
 #    "page.html#part" an element with that id in it (no page may point outside the manual
 #    but to the web, which is not checked here);
-# 2. headless Chromium shows every page, and every image in it;
-# 3. Chromium's picture of the first page is kept as MANUAL_DIR/../manual-first-page.png.
+# 2. headless Chromium shows every page, and every image in it, and loads every sound clip
+#    (<audio>) far enough to know its duration;
+# 3. every stage that a page's "signal path" section names (in bold) is in that section's
+#    picture (a text of the SVG), so the picture cannot fall behind what the page tells;
+# 4. Chromium's picture of the first page is kept as MANUAL_DIR/../manual-first-page.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bounded.sh
@@ -58,6 +61,33 @@ for name, page in sorted(pages.items()):
 for p in problems:
     print('check-manual: ' + p, file=sys.stderr)
 print('check-manual: %d pages, %d links and images checked, %d broken' % (len(pages), checked, len(problems)))
+
+# The signal path: the stages a page names in bold in its section, against the texts of the
+# section's picture.
+import re, xml.etree.ElementTree as ET
+missing, stages_checked = [], 0
+for name in sorted(pages):
+    text = open(os.path.join(root, name), encoding='utf-8').read()
+    section = re.search(r'<h2 id="the-signal-path">(.*?)(?=<h2|</body>)', text, re.S)
+    if not section:
+        continue
+    picture = re.search(r'<img src="([^"]+\.svg)"', section.group(1))
+    named = [' '.join(re.sub(r'<[^>]+>', '', s).split()) for s in re.findall(r'<strong>(.*?)</strong>', section.group(1), re.S)]
+    if not picture or not named:
+        missing.append('%s: the signal path section has no picture or names no stage' % name)
+        continue
+    svg = ET.parse(os.path.join(root, os.path.dirname(name), picture.group(1)))
+    drawn = [' '.join(''.join(t.itertext()).split()) for t in svg.iter('{http://www.w3.org/2000/svg}text')]
+    for stage in named:
+        stages_checked += 1
+        if not any(stage in d for d in drawn):
+            missing.append('%s: the signal path names "%s", which its picture %s does not show' % (name, stage, picture.group(1)))
+if stages_checked == 0:
+    missing.append('no page has a signal path section with stages to check')
+for p in missing:
+    print('check-manual: ' + p, file=sys.stderr)
+print('check-manual: %d stages named on the signal path, %d of them missing from its picture' % (stages_checked, len(missing)))
+problems += missing
 sys.exit(1 if problems else 0)
 PY
 
@@ -86,7 +116,24 @@ for (const page of pages) {
     else {
       for (const img of doc.images)
         if (! img.complete || img.naturalWidth === 0) out.textContent += 'BROKEN ' + page + ' ' + img.getAttribute('src') + '\\n';
-      out.textContent += 'LOADED ' + page + ' with ' + doc.images.length + ' images\\n';
+      const clips = doc.querySelectorAll('audio');
+      out.textContent += 'LOADED ' + page + ' with ' + doc.images.length + ' images and ' + clips.length + ' clips\\n';
+      for (const clip of clips) {
+        ++pending;
+        const report = (ok) => {
+          if (ok && isFinite(clip.duration) && clip.duration > 0)
+            out.textContent += 'CLIP ' + page + ' ' + clip.getAttribute('src') + ' ' + clip.duration.toFixed(2) + ' s\\n';
+          else
+            out.textContent += 'BROKEN ' + page + ' ' + clip.getAttribute('src') + ' (no duration)\\n';
+          if (--pending === 0) out.textContent += 'DONE\\n';
+        };
+        if (clip.readyState >= 1) report (true);
+        else {
+          clip.addEventListener('loadedmetadata', () => report (true), { once: true });
+          clip.addEventListener('error', () => report (false), { once: true });
+          clip.load();
+        }
+      }
     }
     if (--pending === 0) out.textContent += 'DONE\\n';
   };
@@ -103,7 +150,10 @@ if grep -E "^(BROKEN|UNREADABLE)" <<< "$report" >&2 || ! grep -qx "DONE" <<< "$r
     echo "$report" >&2
     exit 1
 fi
-echo "check-manual: Chromium showed all $loaded pages with every image"
+clips=$(grep -c "^CLIP" <<< "$report" || true)
+expected_clips=$(cat "$manual"/*.html | grep -o '<audio' | wc -l)
+[ "$clips" -eq "$expected_clips" ] || { echo "check-manual: Chromium loaded $clips of $expected_clips sound clips:" >&2; echo "$report" >&2; exit 1; }
+echo "check-manual: Chromium showed all $loaded pages with every image, and loaded all $clips sound clips with their durations"
 
 browser --window-size=1100,1400 --screenshot="$(dirname "$manual")/manual-first-page.png" "file://$manual/index.html" > /dev/null
 echo "check-manual: the first page as Chromium shows it: $(dirname "$manual")/manual-first-page.png"
