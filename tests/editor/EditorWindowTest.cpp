@@ -130,6 +130,32 @@ namespace
 
         juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
 
+        /** The editor's child of that name. */
+        juce::Component* find (const juce::String& name) const
+        {
+            for (auto* c : editor->getChildren())
+                if (c->getName() == name)
+                    return c;
+
+            return nullptr;
+        }
+
+        /** Orange pixels on the line just outside the control, where its focus ring goes. */
+        int orangeAround (const juce::Component& control) const
+        {
+            const auto ringArea = control.getBounds().expanded (2);
+            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+            int count = 0;
+
+            for (int x = ringArea.getX(); x < ringArea.getRight(); ++x)
+            {
+                const auto colour = image.getPixelAt (x, ringArea.getY());
+                count += colour.getRed() > 0xd0 && colour.getGreen() > 0x70 && colour.getGreen() < 0xb0 && colour.getBlue() < 0x60 ? 1 : 0;
+            }
+
+            return count;
+        }
+
         juce::String focusedTitle() const
         {
             auto* c = focused();
@@ -204,15 +230,7 @@ TEST (EditorWindow, KeysMoveTheFocusedKnobListAndSwitchAndTheRingShowsWhere)
     KeyboardFixture f;
     ASSERT_TRUE (f.ready) << "the window never got the X input focus";
     auto* editor = f.editor.get();
-
-    const auto find = [&] (const juce::String& name) -> juce::Component*
-    {
-        for (auto* c : editor->getChildren())
-            if (c->getName() == name)
-                return c;
-
-        return nullptr;
-    };
+    const auto find = [&] (const juce::String& name) { return f.find (name); };
 
     const auto focusOn = [&] (const char* name)
     {
@@ -257,25 +275,11 @@ TEST (EditorWindow, KeysMoveTheFocusedKnobListAndSwitchAndTheRingShowsWhere)
     EXPECT_TRUE (test::dispatchUntil ([&] { return f.fixture.get ("dither") == 1.0f; })) << "Ctrl+Z did not undo the last Space";
 
     // The ring: orange pixels just outside the focused control, none there once it is gone.
-    const auto ringArea = find ("Dither Toggle")->getBounds().expanded (2);
-    const auto orangeOnRing = [&]
-    {
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        int count = 0;
-
-        for (int x = ringArea.getX(); x < ringArea.getRight(); ++x)
-        {
-            const auto colour = image.getPixelAt (x, ringArea.getY());
-            count += colour.getRed() > 0xd0 && colour.getGreen() > 0x70 && colour.getGreen() < 0xb0 && colour.getBlue() < 0x60 ? 1 : 0;
-        }
-
-        return count;
-    };
-
-    EXPECT_GT (orangeOnRing(), ringArea.getWidth() / 2);
+    auto& dither = *find ("Dither Toggle");
+    EXPECT_GT (f.orangeAround (dither), dither.getWidth() / 2);
     editor->grabKeyboardFocus();
     ASSERT_TRUE (test::dispatchUntil ([&] { return f.focused() == editor; }));
-    EXPECT_EQ (orangeOnRing(), 0);
+    EXPECT_EQ (f.orangeAround (dither), 0);
 }
 
 TEST (EditorWindow, EveryControlHasAnAccessibleTitleAndValue)
@@ -329,32 +333,7 @@ TEST (EditorWindow, TheRingFollowsTheKeyboardNotTheMouse)
 
     KeyboardFixture f;
     ASSERT_TRUE (f.ready) << "the window never got the X input focus";
-    auto* editor = f.editor.get();
-
-    const auto find = [&] (const juce::String& name) -> juce::Component*
-    {
-        for (auto* c : editor->getChildren())
-            if (c->getName() == name)
-                return c;
-
-        return nullptr;
-    };
-
-    // Orange pixels on the line just outside the control, where its ring goes.
-    const auto orangeAround = [&] (juce::Component& control)
-    {
-        const auto ringArea = control.getBounds().expanded (2);
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        int count = 0;
-
-        for (int x = ringArea.getX(); x < ringArea.getRight(); ++x)
-        {
-            const auto colour = image.getPixelAt (x, ringArea.getY());
-            count += colour.getRed() > 0xd0 && colour.getGreen() > 0x70 && colour.getGreen() < 0xb0 && colour.getBlue() < 0x60 ? 1 : 0;
-        }
-
-        return count;
-    };
+    const auto orangeAround = [&] (juce::Component& control) { return f.orangeAround (control); };
 
     const auto click = [&] (juce::Component& control)
     {
@@ -363,8 +342,8 @@ TEST (EditorWindow, TheRingFollowsTheKeyboardNotTheMouse)
             && test::dispatchUntil ([&] { return f.focused() == &control; });
     };
 
-    auto* dryWet = find ("Dry Wet");
-    auto* bits = find ("Quality slider");
+    auto* dryWet = f.find ("Dry Wet");
+    auto* bits = f.find ("Quality slider");
     ASSERT_NE (dryWet, nullptr);
     ASSERT_NE (bits, nullptr);
 

@@ -169,20 +169,7 @@ namespace
 
         tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
         {
-            for (auto it = handlers.begin(); it != handlers.end();)
-            {
-                if (it->first == handler)
-                {
-                    handler->release();
-                    it = handlers.erase (it);
-                }
-                else
-                {
-                    ++it;
-                }
-            }
-
-            return kResultOk;
+            return forget (handlers, handler, [] (const auto& entry) { return entry.first; });
         }
 
         tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
@@ -194,20 +181,7 @@ namespace
 
         tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
         {
-            for (auto it = timers.begin(); it != timers.end();)
-            {
-                if (it->handler == handler)
-                {
-                    handler->release();
-                    it = timers.erase (it);
-                }
-                else
-                {
-                    ++it;
-                }
-            }
-
-            return kResultOk;
+            return forget (timers, handler, [] (const auto& entry) { return entry.handler; });
         }
 
         /** Services what is ready, waiting up to 5 ms for it: one turn of the host's loop. */
@@ -243,6 +217,26 @@ namespace
 
     private:
         using Clock = std::chrono::steady_clock;
+
+        /** Drops every entry of the handler, releasing what registering it held. */
+        template <typename Entries, typename Handler, typename HandlerOf>
+        static tresult forget (Entries& entries, Handler* handler, HandlerOf handlerOf)
+        {
+            for (auto it = entries.begin(); it != entries.end();)
+            {
+                if (handlerOf (*it) == handler)
+                {
+                    handler->release();
+                    it = entries.erase (it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+
+            return kResultOk;
+        }
 
         struct Timer
         {
