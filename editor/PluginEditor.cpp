@@ -218,15 +218,7 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
                      sizeAt (EditorScale::maximum).getWidth(), sizeAt (EditorScale::maximum).getHeight());
     getConstrainer()->setFixedAspectRatio ((double) layout.getWidth() / (double) layout.getHeight());
 
-    // On a screen too small for the size kept (or for 100 %, with none kept), the largest
-    // listed size that fits the primary display's usable area; the state keeps what it had
-    // until the user picks a size.
-    auto fitting = openingScale;
-
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        fitting = EditorScale::largestThatFits (openingScale, layout, display->userArea);
-
-    setScale (fitting, fitting == openingScale);
+    setScale (openingScale);
 }
 
 PluginEditor::~PluginEditor()
@@ -595,6 +587,19 @@ void PluginEditor::parentHierarchyChanged()
 {
     if (isShowing() && ! hasKeyboardFocus (true))
         grabKeyboardFocus();
+
+    // On a screen too small for the size kept (or for 100 %, with none kept), the largest
+    // listed size that fits the display's usable area, as soon as the editor is on one (and
+    // only then: an editor off screen has no display to ask); the state keeps what it had
+    // until the user picks a size.
+    if (auto* peer = getPeer(); peer != nullptr && ! screenFitted)
+    {
+        screenFitted = true;
+
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (peer->getBounds()))
+            if (const auto fitting = EditorScale::largestThatFits (scale, getLayoutBounds(), display->userArea); fitting != scale)
+                setScale (fitting, false);
+    }
 
     // The application's window adds its title bar, frame and notice to the editor, and
     // places itself before it shows; once it has, it is made to fit its screen too.

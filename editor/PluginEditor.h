@@ -177,7 +177,7 @@ private:
 
     juce::Image backgroundImage;
     float scale = 1.0f;
-    bool scaleIsUsersChoice = true, windowFitted = false;
+    bool scaleIsUsersChoice = true, screenFitted = false, windowFitted = false;
     std::unique_ptr<KeyboardNavigation> keyboard;
 
 public:

@@ -13,6 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bounded.sh
+source scripts/virtual-screen.sh
 
 playing=""
 if [ "${1:-}" = --playing ]; then
@@ -39,13 +40,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number of the server's own choosing, free on this machine.
-# Each program runs under a time limit, so no wait below can hang.
-timeout --kill-after=10 900 Xvfb -displayfd 3 -screen 0 3400x2400x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "$0: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
+start_virtual_screen 3400 2400 "$work/xvfb.log"
 
 bounded 60 "$render" --save-preset "$work/state.bin" > /dev/null
 

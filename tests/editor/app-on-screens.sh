@@ -8,6 +8,7 @@
 #   tests/editor/app-on-screens.sh APP RENDERER
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/bounded.sh"
+source "$(dirname "$0")/../../scripts/virtual-screen.sh"
 settings_tool="$(dirname "$0")/../../scripts/app-settings.py"
 
 app=$1 render=$2
@@ -28,16 +29,11 @@ layout_width=750 layout_height=770
 size_at() { echo $(( (layout_width * $1 + 50) / 100 )) $(( (layout_height * $1 + 50) / 100 )); }
 
 start_screen() {
-    : > "$work/display"
-    timeout --kill-after=10 300 Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || { echo "app-on-screens: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-    export DISPLAY=:$(head -1 "$work/display")
+    start_virtual_screen "$1" "$2" "$work/xvfb.log"
 }
 
 stop_screen() {
-    kill "$xvfb" 2> /dev/null; wait "$xvfb" 2> /dev/null || true; xvfb=""
+    stop_virtual_screen
 }
 
 # Starts the application in the home folder and sets "geometry" to its window's "x y width
