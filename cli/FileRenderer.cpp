@@ -109,6 +109,34 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
     if (sampleRate <= 0.0)
         return Failure { 1, "input " + quoted (input) + " has no valid sample rate" };
 
+    // The sidechain, when given: read alongside, as long as the input (silence after its end).
+    std::unique_ptr<juce::AudioFormatReader> sidechainReader;
+    int sidechainChannels = 0;
+
+    if (options.sidechainFile.isNotEmpty())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.sidechainFile);
+
+        if (! file.existsAsFile())
+            return Failure { 1, "cannot read sidechain " + quoted (file) + ": no such file" };
+
+        sidechainReader.reset (readers().createReaderFor (file));
+
+        if (sidechainReader == nullptr)
+            return Failure { 1, "cannot read sidechain " + quoted (file) + ": not a WAV, AIFF or FLAC audio file (or unreadable)" };
+
+        sidechainChannels = (int) sidechainReader->numChannels;
+
+        if (sidechainChannels < 1 || sidechainChannels > 2)
+            return Failure { 1, "sidechain " + quoted (file) + " has " + juce::String (sidechainChannels)
+                                  + " channels; only mono and stereo are supported" };
+
+        if (sidechainReader->sampleRate != sampleRate)
+            return Failure { 1, "sidechain " + quoted (file) + " has a sample rate of " + juce::String (sidechainReader->sampleRate)
+                                  + " Hz, the input " + quoted (input) + " one of " + juce::String (sampleRate)
+                                  + " Hz: they must be the same" };
+    }
+
     // A file cut short is rendered as far as it goes: never padded with invented silence.
     const auto length = TruncationProbe::framesPresent (input, *reader);
 
@@ -140,6 +168,14 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
 
     const auto blockSize = options.blockSize;
     processor->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+
+    if (sidechainReader != nullptr)
+    {
+        auto layout = processor->getBusesLayout();
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::canonicalChannelSet (sidechainChannels);
+        processor->setBusesLayout (layout);
+    }
+
     processor->prepareToPlay (sampleRate, blockSize);
 
     // The result is written beside the output and moved into place only when complete.
@@ -245,9 +281,16 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
         }
     });
 
+    juce::AudioBuffer<float> sidechain (sidechainChannels, sidechainReader != nullptr ? chunkLength : 0);
+    auto sidechainFailed = false;
+
     for (auto piece = readPieces.pop(); piece.chunk >= 0; piece = readPieces.pop())
     {
         auto& chunk = chunks[(size_t) piece.chunk];
+
+        // Past its end the reader gives silence.
+        if (sidechainReader != nullptr)
+            sidechainFailed = ! sidechainReader->read (&sidechain, 0, piece.length, piece.start, true, sidechainChannels > 1) || sidechainFailed;
 
         for (int offset = 0; offset < piece.length; offset += blockSize)
         {
@@ -256,7 +299,16 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
             for (; nextEvent != automation.end() && (double) position >= nextEvent->seconds * sampleRate; ++nextEvent)
                 ParameterAssignment::apply (processor->parameters, nextEvent->assignment);
 
-            juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), numChannels, offset,
+            // The main channels, then the sidechain's, as the processor's buses lay them out.
+            float* channels[4] {};
+
+            for (int c = 0; c < numChannels; ++c)
+                channels[c] = chunk.getWritePointer (c);
+
+            for (int c = 0; c < sidechainChannels; ++c)
+                channels[numChannels + c] = sidechain.getWritePointer (c);
+
+            juce::AudioBuffer<float> block (channels, numChannels + sidechainChannels, offset,
                                             juce::jmin (blockSize, piece.length - offset));
             processBlock (block);
         }
@@ -270,6 +322,9 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
 
     if (readFailedAt >= 0)
         return Failure { 1, "cannot read input " + quoted (input) + " at sample " + juce::String (readFailedAt) };
+
+    if (sidechainFailed)
+        return Failure { 1, "cannot read sidechain \"" + options.sidechainFile + "\"" };
 
     if (writeFailed)
         return Failure { 1, "cannot write " + quoted (temporary.getFile()) + " (disk full?)" };

@@ -39,7 +39,7 @@ namespace
     struct Typed
     {
         bool help = false, version = false, listParameters = false, listPresets = false, quiet = false;
-        std::string preset, savePreset, outputFolder, block, preroll, bpm, seed, format;
+        std::string preset, savePreset, outputFolder, block, preroll, bpm, seed, format, sidechain;
         std::vector<std::string> sets, automation, positional;
     };
 
@@ -65,6 +65,8 @@ namespace
         app->add_option ("--block", typed.block, "block size (default 512)")->type_name ("N");
         app->add_option ("--preroll", typed.preroll, "silence processed and discarded first (default 0.1)")->type_name ("SECONDS");
         repeatable (app->add_option ("--at", typed.automation, "set a parameter before the first block starting at SECONDS; repeatable")->type_name ("SECONDS:ID=VALUE"));
+        app->add_option ("--sidechain", typed.sidechain, "the follower's sidechain: mono or stereo, the input's sample rate; "
+                                                         "padded with silence or cut to the input's length")->type_name ("FILE");
         app->add_option ("--bpm", typed.bpm, "a playing host transport at B beats per minute")->type_name ("B");
         app->add_option ("--seed", typed.seed, "repeatable sample-and-hold draws")->type_name ("N");
         app->add_option ("--format", typed.format, "float32 (default), int16 or int24")->type_name ("F");
@@ -126,6 +128,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
     options.quiet = typed.quiet;
     options.presetFile = typed.preset;
     options.savePresetFile = typed.savePreset;
+    options.sidechainFile = typed.sidechain;
     options.outputFolder = typed.outputFolder;
 
     for (const auto& text : typed.sets)

@@ -34,6 +34,7 @@ struct RenderOptions
     juce::String outputFolder;
     juce::String presetFile;
     juce::String savePresetFile;
+    juce::String sidechainFile;
     std::vector<Assignment> assignments;
     std::vector<Automation> automation;
     int blockSize = 512;

@@ -15,6 +15,7 @@ add_library(vozarezoza_core STATIC
     processor/BitCrusherAudioProcessor.cpp
     processor/DeferredParameterNotifications.cpp
     processor/DryWetter.cpp
+    processor/FollowerModulation.cpp
     processor/GestureUndoSteps.cpp
     processor/ParameterRouter.cpp
     processor/ParameterValueGuard.cpp
@@ -31,6 +32,7 @@ add_library(vozarezoza_core STATIC
     dsp/BandLimitedStepTable.cpp
     dsp/Converter.cpp
     dsp/Crush.cpp
+    dsp/EnvelopeFollower.cpp
     dsp/FilterTPT.cpp
     dsp/InputGuard.cpp
     dsp/ModulatedValue.cpp

@@ -39,7 +39,8 @@ voz_add_test(engine_tests
         tests/engine/StateXmlReaderTest.cpp
         tests/engine/FastPathTest.cpp
         tests/engine/FactoryPresetTest.cpp
-        tests/engine/LocaleTest.cpp)
+        tests/engine/LocaleTest.cpp
+        tests/engine/FollowerTest.cpp)
 
 # The folders include downwards only (scripts/check-floors.sh).
 add_test(NAME include_floors COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-floors.sh)

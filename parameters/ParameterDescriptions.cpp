@@ -40,6 +40,13 @@ juce::String ParameterDescriptions::of (const juce::String& parameterID)
         { ID::curve, "Spacing of the quantiser's steps: even (linear), or finer near zero, as telephone codecs space them" },
         { ID::dither, "Adds triangular noise of one step before quantising: no distortion, a little hiss" },
         { ID::jitter, "Random variation of each hold's length, 0 to 100 %" },
+        { ID::followSource, "What the follower listens to: the input after its gain, or the sidechain" },
+        { ID::followAttack, "How fast the follower rises to a louder level, 0.1 to 100 ms" },
+        { ID::followRelease, "How fast the follower falls back when it gets quieter, 5 to 2000 ms" },
+        { ID::followBits, "Bits the follower adds to the bit depth at full level, -24 to +24 (negative: louder means fewer bits)" },
+        { ID::followRate, "Samples the follower adds to the hold length at full level, -200 to +200" },
+        { ID::followCutoff, "Hertz the follower adds to the filter cutoff at full level, -20 to +20 kHz" },
+        { ID::followMix, "What the follower adds to Dry/Wet at full level, -1 to +1" },
     };
 
     for (const auto& [id, description] : descriptions)

@@ -40,4 +40,14 @@ namespace ParameterIDs
     inline constexpr const char* curve               = "curve";
     inline constexpr const char* dither              = "dither";
     inline constexpr const char* jitter              = "jitter";
+
+    // The envelope follower, added in 1.2.0; states saved before lack them and load with
+    // their defaults, which leave the sound as it was.
+    inline constexpr const char* followSource        = "follow_source";
+    inline constexpr const char* followAttack        = "follow_attack";
+    inline constexpr const char* followRelease       = "follow_release";
+    inline constexpr const char* followBits          = "follow_bits";
+    inline constexpr const char* followRate          = "follow_rate";
+    inline constexpr const char* followCutoff        = "follow_cutoff";
+    inline constexpr const char* followMix           = "follow_mix";
 }

@@ -27,9 +27,26 @@ namespace
         return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, versionHint }, name, false);
     }
 
-    // The converter's parameters came with version 1.1.0; hosts that track parameters by
-    // version (AU) learn they are new.
+    // The converter's parameters came with version 1.1.0, the follower's with 1.2.0; hosts
+    // that track parameters by version (AU) learn they are new.
     constexpr int converterVersion = 2;
+    constexpr int followerVersion = 3;
+
+    std::unique_ptr<juce::AudioParameterFloat> makeFollowerFloat (const char* id, const char* name,
+                                                                  juce::NormalisableRange<float> range, float defaultValue)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, followerVersion }, name, range, defaultValue);
+    }
+
+    /** A continuous range whose normalised value moves by equal ratios (a time from 0.1 to
+        100 ms: each tenth of the knob's travel multiplies it alike). */
+    juce::NormalisableRange<float> ratioRange (float minimum, float maximum)
+    {
+        return { minimum, maximum,
+                 [] (float start, float end, float proportion) { return start * std::pow (end / start, proportion); },
+                 [] (float start, float end, float value) { return std::log (value / start) / std::log (end / start); },
+                 [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
+    }
 
     /** A range of whole numbers whose normalised value moves by equal ratios: each step of
         the slider is the same musical interval. Whole, so that a value set (12000, say)
@@ -92,6 +109,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout ParameterLayout::create()
                 makeSwitch (dither, "Dither", converterVersion),
                 std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { jitter, converterVersion }, "Jitter",
                                                              juce::NormalisableRange<float> { 0.0f, 100.0f, 0.1f }, 0.0f));
+
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { followSource, followerVersion }, "Follow source", followSources, 0),
+                makeFollowerFloat (followAttack, "Follow attack", ratioRange (0.1f, 100.0f), 5.0f),
+                makeFollowerFloat (followRelease, "Follow release", ratioRange (5.0f, 2000.0f), 150.0f),
+                makeFollowerFloat (followBits, "Follow bits", { -24.0f, 24.0f, 0.01f }, 0.0f),
+                makeFollowerFloat (followRate, "Follow hold", { -200.0f, 200.0f, 0.01f }, 0.0f),
+                makeFollowerFloat (followCutoff, "Follow cutoff", { -20000.0f, 20000.0f, 0.01f }, 0.0f),
+                makeFollowerFloat (followMix, "Follow dry/wet", { -1.0f, 1.0f, 0.01f }, 0.0f));
 
     return layout;
 }

@@ -14,7 +14,11 @@
 
 //==============================================================================
 BitCrusherAudioProcessor::BitCrusherAudioProcessor()
-    : presetFolder (PresetFiles::defaultFolder()),
+    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                             // Off until the host (or the wrapper) enables it.
+                                             .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
+      presetFolder (PresetFiles::defaultFolder()),
       parameters (*this, &undoManager, StateBlob::stateType, ParameterLayout::create())
 {
     using namespace ParameterIDs;
@@ -48,6 +52,9 @@ BitCrusherAudioProcessor::BitCrusherAudioProcessor()
     for (const auto* id : { rateUnit, rateHz, antialias, curve, dither, jitter })
         router.add (id, crush);
 
+    for (const auto* id : { followSource, followAttack, followRelease, followBits, followRate, followCutoff, followMix })
+        router.add (id, follower);
+
     for (auto& smoother : amountSmoothers)
         smoother.setCurrentAndTargetValue (0.0f);
 }
@@ -69,6 +76,7 @@ void BitCrusherAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     // buses yet: an unsized channel would silently go unfiltered.
     filterStage.prepare (sampleRate, samplesPerBlock, Crush::maximumChannels);
     crush.prepare (sampleRate, samplesPerBlock);
+    follower.prepare (sampleRate, samplesPerBlock);
 
     for (auto& buffer : lfoBuffers)
         buffer.setSize (1, samplesPerBlock, false, false, false);
@@ -103,6 +111,7 @@ void BitCrusherAudioProcessor::startFromPendingChanges() noexcept
     outputGain.prepare (preparedSampleRate);
     crush.startFromPendingChanges();
     filterStage.startFromPendingChanges();
+    follower.startFromPendingChanges();
 
     for (auto& lfo : lfos)
         lfo.prepare (preparedSampleRate);
@@ -125,11 +134,14 @@ void BitCrusherAudioProcessor::releaseResources()
 bool BitCrusherAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     // The crusher and the dry copy keep state for two channels: mono or stereo, in = out.
+    // The sidechain only feeds the follower, which listens to any of its channels.
     const auto input = layouts.getMainInputChannelSet();
     const auto output = layouts.getMainOutputChannelSet();
+    const auto sidechain = layouts.inputBuses.size() > 1 ? layouts.getChannelSet (true, 1) : juce::AudioChannelSet::disabled();
 
     return input == output
-        && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+        && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo())
+        && (sidechain.isDisabled() || sidechain == juce::AudioChannelSet::mono() || sidechain == juce::AudioChannelSet::stereo());
 }
 
 BitCrusherAudioProcessor::Transport BitCrusherAudioProcessor::readTransport() const
@@ -164,12 +176,30 @@ void BitCrusherAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     }
 
     const auto transport = readTransport();
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), Crush::maximumChannels);
     const auto numSamples = buffer.getNumSamples();
+
+    // The sidechain's channels follow the main input's, when the host enabled its bus and
+    // handed them over; the main channels are the ones before them (two at most).
+    auto numChannels = juce::jmin (buffer.getNumChannels(), Crush::maximumChannels);
+    int sidechainStart = 0, sidechainChannels = 0;
+
+    if (const auto* bus = getBus (true, 1); bus != nullptr && bus->isEnabled())
+    {
+        sidechainStart = getChannelIndexInProcessBlockBuffer (true, 1, 0);
+        sidechainChannels = juce::jmin (bus->getNumberOfChannels(), Crush::maximumChannels);
+
+        if (sidechainStart + sidechainChannels > buffer.getNumChannels())
+            sidechainChannels = 0;
+        else
+            numChannels = juce::jmin (numChannels, sidechainStart);
+    }
+
+    if (! wrapperReportsSidechain)
+        sidechainConnected.store (sidechainChannels > 0);
 
     if (numSamples <= preparedBlockSize && numChannels == buffer.getNumChannels())
     {
-        processPiece (buffer, transport);
+        processPiece (buffer, nullptr, transport);
         return;
     }
 
@@ -180,17 +210,24 @@ void BitCrusherAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start,
-                                        juce::jmin (preparedBlockSize, numSamples - start));
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
+        juce::AudioBuffer<float> sidechain (buffer.getArrayOfWritePointers() + sidechainStart, sidechainChannels, start, length);
         auto pieceTransport = transport;
         pieceTransport.ppqPosition += (double) start / preparedSampleRate * transport.bpm / 60.0;
-        processPiece (piece, pieceTransport);
+        processPiece (piece, sidechainChannels > 0 ? &sidechain : nullptr, pieceTransport);
         inputPeak = juce::jmax (inputPeak, inputLevel.load());
         outputPeak = juce::jmax (outputPeak, outputLevel.load());
     }
 
     inputLevel.store (inputPeak);
     outputLevel.store (outputPeak);
+}
+
+void BitCrusherAudioProcessor::reportSidechainConnection (bool connected) noexcept
+{
+    wrapperReportsSidechain = true;
+    sidechainConnected.store (connected);
 }
 
 void BitCrusherAudioProcessor::fillModulation (int numSamples, const Transport& transport) noexcept
@@ -245,18 +282,25 @@ void BitCrusherAudioProcessor::setUseFastPaths (bool shouldUseFastPaths) noexcep
         lfo.setUseFastPaths (shouldUseFastPaths);
 }
 
-void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, const Transport& transport) noexcept
+void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>* sidechain,
+                                             const Transport& transport) noexcept
 {
     const auto numSamples = block.getNumSamples();
 
     inputGain.applyInputGain (block, numSamples);
     // Before anything keeps state or copies the input: a NaN from upstream counts as silence
-    // on the dry path too, and never reaches a filter or a held sample.
+    // on the dry path too, and never reaches a filter or a held sample (nor the follower).
     InputGuard::process (block, numSamples);
+
+    if (sidechain != nullptr)
+        InputGuard::process (*sidechain, numSamples);
+
     dryWetter.storeDry (block);
     inputLevel.store (block.getMagnitude (0, numSamples));
 
     fillModulation (numSamples, transport);
+    dryWetter.setModulation (follower.process (block, sidechain, numSamples, lfoBuffers, editorShowsFollower.load()));
+    followerLevel.store (follower.getLevel());
 
     // Read once, so a change arriving mid-block never runs the filter twice or not at all.
     const auto post = filterPost.load();
@@ -297,12 +341,14 @@ bool BitCrusherAudioProcessor::producesMidi() const { return false; }
 juce::AudioProcessorEditor* BitCrusherAudioProcessor::createEditor()
 {
     parameterNotifications.startSending();
+    editorShowsFollower.store (true);
     return new PluginEditor (*this, parameters);
 }
 
 void BitCrusherAudioProcessor::editorClosing()
 {
     parameterNotifications.stopSending();
+    editorShowsFollower.store (false);
 }
 
 bool BitCrusherAudioProcessor::hasEditor() const { return true; }

@@ -8,6 +8,7 @@
 #include "editor/AnalyserComponent.h"
 #include "dsp/PendingValue.h"
 #include "processor/DryWetter.h"
+#include "processor/FollowerModulation.h"
 #include "processor/GestureUndoSteps.h"
 #include "processor/ParameterRouter.h"
 #include "processor/ParameterValueGuard.h"
@@ -44,10 +45,13 @@ public:
     /** Frees the dry copy. */
     void releaseResources() override;
 
-    /** Accepts mono in to mono out and stereo in to stereo out only. */
+    /** Accepts mono in to mono out and stereo in to stereo out, with the sidechain input
+        disabled, mono or stereo. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** Runs the effect on the block in place; the MIDI buffer is left as it is. */
+    /** Runs the effect on the block in place; the MIDI buffer is left as it is. The block's
+        channels are the main input's, then (when its bus is enabled) the sidechain's, which
+        the envelope follower may listen to; the output is written over the main ones. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
 
     using juce::AudioProcessor::processBlock;
@@ -136,6 +140,19 @@ public:
     /** Peak magnitude of the last block after the output gain. */
     std::atomic<float> outputLevel { 0.0f };
 
+    /** The envelope follower's level at the end of the last block, 0 … 1; it follows while
+        an editor is open, or while it moves something. */
+    std::atomic<float> followerLevel { 0.0f };
+
+    /** Whether the last block had a sidechain to listen to (the host enabled its bus, or
+        connected its ports; see reportSidechainConnection()). */
+    std::atomic<bool> sidechainConnected { false };
+
+    /** For a wrapper that feeds the sidechain channels always and knows better whether a
+        sidechain is connected (LV2's optional ports): from now on it reports that, after
+        each block. The audio thread's. */
+    void reportSidechainConnection (bool connected) noexcept;
+
     /** The spectrum of the output, fed by processBlock and shown by the editor. */
     AnalyserComponent analyser;
 
@@ -170,13 +187,16 @@ private:
     };
 
     Transport readTransport() const;
-    void processPiece (juce::AudioBuffer<float>& block, const Transport& transport) noexcept;
+    void processPiece (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>* sidechain, const Transport& transport) noexcept;
     void fillModulation (int numSamples, const Transport& transport) noexcept;
     void startFromPendingChanges() noexcept;
 
     static constexpr int numLfos = 3;
 
     DryWetter dryWetter;
+    FollowerModulation follower;
+    std::atomic<bool> editorShowsFollower { false };
+    bool wrapperReportsSidechain = false;
     SmoothedGainInOut inputGain;
     SmoothedGainInOut outputGain;
     Crush crush;

@@ -24,16 +24,33 @@ void DryWetter::parameterChanged (const juce::String& parameterID, float newValu
 
 void DryWetter::applyPendingChanges() noexcept
 {
-    float mixValue = 0.0f;
+    const auto changed = pendingMix.take (baseMix);
 
-    if (! pendingMix.take (mixValue))
+    if (! changed && ! modulationChanged)
         return;
 
+    modulationChanged = false;
+
+    // Unmodulated, the mix is the parameter's value itself (base + 0 is the base).
+    setGainsFor (modulation == 0.0f ? baseMix : juce::jlimit (0.0f, 1.0f, baseMix + modulation));
+}
+
+void DryWetter::setGainsFor (float mixValue) noexcept
+{
     previousDryGain = dryGain;
     previousWetGain = wetGain;
     dryGain = std::sqrt (1.0f - mixValue);
     wetGain = std::sqrt (mixValue);
     gainsChanged = true;
+}
+
+void DryWetter::setModulation (float mixOffset) noexcept
+{
+    if (mixOffset != modulation)
+    {
+        modulation = mixOffset;
+        modulationChanged = true;
+    }
 }
 
 void DryWetter::startFromPendingChange() noexcept

@@ -9,7 +9,8 @@
     processing, mixes it back in at √(1 − mix) while the processed signal gets √mix.
 
     A change of "drywet" is taken at the start of the next block and cross-fades linearly
-    over exactly that block, from the gains last heard to the new ones.
+    over exactly that block, from the gains last heard to the new ones. A modulation of the
+    mix (the envelope follower's) is added to it, limited to 0 … 1, and fades the same way.
 */
 class DryWetter : public juce::AudioProcessorValueTreeState::Listener
 {
@@ -35,11 +36,15 @@ public:
         played there is nothing to fade from, so the first block plays at its gains. */
     void startFromPendingChange() noexcept;
 
+    /** Sets what is added to the mix from the next mix() on; the audio thread's. */
+    void setModulation (float mixOffset) noexcept;
+
     /** Mixes the dry copy into the processed block, in place. */
     void mix (juce::AudioBuffer<float>& block) noexcept;
 
 private:
     void applyPendingChanges() noexcept;
+    void setGainsFor (float mixValue) noexcept;
 
     juce::AudioBuffer<float> dryBuffer;
     float dryGain;
@@ -47,6 +52,8 @@ private:
     float wetGain;
     float previousWetGain;
     bool gainsChanged = true;
+    float baseMix = 0.5f, modulation = 0.0f;
+    bool modulationChanged = false;
 
     PendingValue<float> pendingMix { 0.5f };
 

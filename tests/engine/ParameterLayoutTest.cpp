@@ -28,6 +28,10 @@ TEST (ParameterLayout, IdentifiersAndNamesInHostOrder)
         // The converter's, after all the others: the 25 above keep their places.
         { "rate_unit", "Rate unit" }, { "rate_hz", "Rate Hz" }, { "antialias", "Anti-alias" }, { "curve", "Curve" },
         { "dither", "Dither" }, { "jitter", "Jitter" },
+        // The follower's, after the converter's.
+        { "follow_source", "Follow source" }, { "follow_attack", "Follow attack" }, { "follow_release", "Follow release" },
+        { "follow_bits", "Follow bits" }, { "follow_rate", "Follow hold" }, { "follow_cutoff", "Follow cutoff" },
+        { "follow_mix", "Follow dry/wet" },
     };
 
     test::ProcessorFixture fixture;
@@ -103,25 +107,31 @@ TEST (ParameterLayout, DefaultsAndRanges)
 
 TEST (ParameterLayout, BusLayoutsAreMonoOrStereoOnly)
 {
+    // Main in and out alike, mono or stereo; the sidechain off, mono or stereo.
     test::ProcessorFixture fixture;
     auto& processor = *fixture.processor;
     using Set = juce::AudioChannelSet;
 
-    struct Case { Set in, out; bool supported; };
+    struct Case { Set in, out, sidechain; bool supported; };
     const Case cases[] {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::mono(), Set::mono(), Set::disabled(), true },
+        { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::mono(), Set::mono(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), Set::disabled(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), Set::disabled(), false },
+        { Set::stereo(), Set::stereo(), Set::quadraphonic(), false },
     };
 
     for (const auto& c : cases)
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
+        layout.inputBuses.add (c.sidechain);
         layout.outputBuses.add (c.out);
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+            << c.in.getDescription() << " -> " << c.out.getDescription() << ", sidechain " << c.sidechain.getDescription();
     }
 }

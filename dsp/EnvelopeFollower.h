@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "dsp/PendingValue.h"
+
+#include <vector>
+
+/**
+    How loud its source is, per sample: 0 at −60 dBFS and below, 1 at 0 dBFS, in decibels
+    between.
+
+    A peak detector: the largest magnitude of all the source's channels over a short window,
+    so that a waveform's own zero crossings do not count as quiet moments; then that peak in
+    decibels, mapped to 0 … 1, and smoothed by one pole that rises with the attack time and
+    falls with the release time. Both are time constants: the level covers 63 % of a step
+    in that time. The window is a twentieth of the release (at most 20 ms): it
+    holds a peak that long after the sound stops, so its length is taken out of the
+    release's pole, and the release as a whole keeps to its setting.
+
+    Listens to "follow_attack" and "follow_release"; changes from any thread take effect at
+    the start of the next block. Non-finite samples count as silence (NaN) or full scale
+    (infinity): the level stays finite whatever comes in.
+*/
+class EnvelopeFollower : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    EnvelopeFollower() = default;
+    ~EnvelopeFollower() override = default;
+
+    /** Records a new attack or release time, in milliseconds; safe from any thread. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Sizes the peak window for the sample rate and starts from silence. */
+    void prepare (double newSampleRate);
+
+    /** Forgets what it heard: the level is 0 and the window empty. */
+    void reset() noexcept;
+
+    /** Writes the level after each of the numSamples samples into levels. With no channels
+        the source is silence. */
+    void process (const float* const* channels, int numChannels, int numSamples, float* levels) noexcept;
+
+    /** The level after the last sample processed. */
+    float getLevel() const noexcept { return level; }
+
+    /** The longest peak window. */
+    static constexpr double maximumWindowSeconds = 0.02;
+
+private:
+    void applyPendingChanges() noexcept;
+    void updateCoefficients() noexcept;
+
+    PendingValue<float> pendingAttack { 5.0f };
+    PendingValue<float> pendingRelease { 150.0f };
+    float attackMs = 5.0f, releaseMs = 150.0f;
+    double sampleRate = 44100.0;
+
+    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
+    float level = 0.0f;
+
+    // The running maximum of the window: candidates in falling order of magnitude, each with
+    // the sample it came at, in a ring that never grows past the window's length.
+    std::vector<float> candidateValues;
+    std::vector<juce::int64> candidateTimes;
+    int first = 0, count = 0, windowLength = 1;
+    juce::int64 now = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeFollower)
+};
