@@ -32,9 +32,13 @@ juce_add_plugin(vozareZOZA
     COPY_PLUGIN_AFTER_BUILD FALSE
     VST3_CATEGORIES Fx Distortion)
 
-target_compile_definitions(vozareZOZA
-    PUBLIC
-        JucePlugin_PreferredChannelConfigurations=\{2,2\},\{1,1\})
+# The buses are the processor's own (stereo or mono in and out, and an optional sidechain
+# input): hosts see them through isBusesLayoutSupported(). The application takes its device's
+# channels from a list instead: four inputs when the device has them, so that inputs 3 and 4
+# feed the sidechain, else two or one.
+target_compile_definitions(vozareZOZA_Standalone
+    PRIVATE
+        JucePlugin_PreferredChannelConfigurations=\{4,2\},\{2,2\},\{1,1\})
 
 target_link_libraries(vozareZOZA PUBLIC vozarezoza_core)
 

@@ -57,6 +57,15 @@ BitCrusherAudioProcessor::BitCrusherAudioProcessor()
 
     for (auto& smoother : amountSmoothers)
         smoother.setCurrentAndTargetValue (0.0f);
+
+    // The application opens four inputs of its device where it has them: the third and
+    // fourth are the sidechain's (a host enables that bus itself, when it has one to feed).
+    if (wrapperType == wrapperType_Standalone)
+    {
+        auto layout = getBusesLayout();
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        setBusesLayout (layout);
+    }
 }
 
 BitCrusherAudioProcessor::~BitCrusherAudioProcessor() = default;

@@ -179,7 +179,7 @@ TEST_P (AudioThread, NothingOfOursAllocatesOrLocksWhileTheHostAutomatesWithTheEd
     juce::String error;
     auto plugin = GetParam().load (error, sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr) << error;
-    plugin->enableAllBuses();
+    test::enableMainBuses (*plugin);
     plugin->prepareToPlay (sampleRate, blockSize);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());

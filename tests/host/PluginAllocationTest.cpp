@@ -16,7 +16,7 @@ TEST_P (PluginAllocation, ProcessingNeverAllocates)
     juce::String error;
     auto plugin = GetParam().load (error, 48000.0, 256);
     ASSERT_NE (plugin, nullptr) << error;
-    plugin->enableAllBuses();
+    test::enableMainBuses (*plugin);
     plugin->prepareToPlay (48000.0, 256);
 
     juce::AudioBuffer<float> buffer (2, 256);

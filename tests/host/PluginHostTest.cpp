@@ -73,7 +73,7 @@ TEST_P (PluginHost, LoadsRunsAndKeepsItsState)
     }
 
     // Stereo in and out, and the default patch's +3 dB.
-    plugin->enableAllBuses();
+    test::enableMainBuses (*plugin);
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
     plugin->prepareToPlay (48000.0, 512);
@@ -97,7 +97,7 @@ TEST_P (PluginHost, LoadsRunsAndKeepsItsState)
     auto second = GetParam().load (error, 48000.0, 512);
     ASSERT_NE (second, nullptr) << error;
     second->setStateInformation (state.getData(), (int) state.getSize());
-    second->enableAllBuses();
+    test::enableMainBuses (*second);
     second->prepareToPlay (48000.0, 512);
 
     // LV2 reports restored values to its host from the audio run, so listen after some blocks.

@@ -58,6 +58,19 @@ namespace test
 
 #endif
 
+    /** Stereo in and out, every other bus off: what a host that knows nothing of the
+        sidechain plays. */
+    inline void enableMainBuses (juce::AudioPluginInstance& plugin)
+    {
+        auto layout = plugin.getBusesLayout();
+
+        for (auto* buses : { &layout.inputBuses, &layout.outputBuses })
+            for (int i = 0; i < buses->size(); ++i)
+                buses->getReference (i) = i == 0 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+
+        plugin.setBusesLayout (layout);
+    }
+
     /** The formats under test: VST3 and LV2, or on Windows VST3 alone. */
     inline const std::vector<Format>& formats()
     {

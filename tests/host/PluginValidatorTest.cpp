@@ -5,6 +5,7 @@
 #include "host/PluginLoaders.h"
 #include "support/BoundedProcess.h"
 #include "support/DesktopAtoms.h"
+#include "support/DrumLoop.h"
 #include "support/ListedParameters.h"
 #include "support/MessageLoop.h"
 #include "support/RandomDraws.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -36,7 +38,7 @@ namespace
         EXPECT_NE (plugin, nullptr) << format.name << ": " << error;
 
         if (plugin != nullptr)
-            plugin->enableAllBuses();
+            test::enableMainBuses (*plugin);
 
         return plugin;
     }
@@ -576,6 +578,71 @@ TEST_P (Validator, TheHostsNormalisedEndsAreEveryListedMinimumAndMaximum)
     }
 
     folder.deleteRecursively();
+}
+
+TEST_P (Validator, TheSidechainBusFeedsTheFollower)
+{
+    // A host that enables the optional "Sidechain" input bus and plays kicks into it, with a
+    // quiet pad on the main input: the crush follows the kicks. A host that leaves the bus
+    // off hears the same as with the follower on the input and every amount at 0.
+    if (juce::String (format().name) != "VST3")
+        GTEST_SKIP() << "the LV2's sidechain ports are checked in jalv (real_hosts_test)";
+
+    const auto loop = test::makeDrumLoop (48000.0, 3.0);
+
+    const auto render = [&] (bool withSidechain, float followBits)
+    {
+        auto plugin = load (format());
+        auto layout = plugin->getBusesLayout();
+        EXPECT_EQ (layout.inputBuses.size(), 2);
+        EXPECT_EQ (plugin->getBus (true, 1)->getName(), "Sidechain");
+
+        if (withSidechain)
+            layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+
+        EXPECT_TRUE (plugin->setBusesLayout (layout));
+
+        for (auto* parameter : plugin->getParameters())
+        {
+            const auto name = parameter->getName (100);
+
+            if (name == "Dry/Wet")
+                parameter->setValue (1.0f);
+            if (name == "Follow source")
+                parameter->setValue (1.0f);
+            if (name == "Follow bits")
+                parameter->setValue (juce::jmap (followBits, -24.0f, 24.0f, 0.0f, 1.0f));
+            if (name == "Follow release")
+                parameter->setValue (std::log (50.0f / 5.0f) / std::log (2000.0f / 5.0f));
+        }
+
+        plugin->prepareToPlay (48000.0, 512);
+        auto output = loop.pad;
+        juce::AudioBuffer<float> block (withSidechain ? 4 : 2, 512);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += 512)
+        {
+            const auto length = juce::jmin (512, output.getNumSamples() - start);
+            block.setSize (block.getNumChannels(), length, false, false, true);
+
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                block.copyFrom (c, 0, c < 2 ? loop.pad : loop.kicks, c % 2, start, length);
+
+            plugin->processBlock (block, midi);
+
+            for (int c = 0; c < 2; ++c)
+                output.copyFrom (c, start, block, c, 0, length);
+        }
+
+        return output;
+    };
+
+    const auto reference = render (false, 0.0f);
+    const auto contrast = test::crushContrast (render (true, -16.0f), reference, loop);
+    std::cout << "VST3 sidechain: crush noise " << contrast.afterHits << " dB after the hits, " << contrast.inGaps << " dB in the gaps" << std::endl;
+    EXPECT_GE (contrast.decibels(), 20.0) << contrast.afterHits << " dB after the hits, " << contrast.inGaps << " dB in the gaps";
+    EXPECT_EQ (test::describeDifference (render (false, -16.0f), reference), "none") << "the bus off, the follower heard something";
 }
 
 TEST_P (Validator, TheFirstReleasesParametersKeepTheIdentifiersHostsAutomate)
