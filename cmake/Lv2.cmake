@@ -7,6 +7,9 @@ if(NOT VOZ_BUILD_PLUGIN)
 endif()
 
 set(VOZ_LV2_URI "https://vozarezoza.org/plugins/vozareZOZA")
+# The same effect with two sidechain inputs: a plugin of its own, so that hosts which connect
+# every audio input of a plugin from a file's channels (lv2file, lv2apply) keep the first.
+set(VOZ_LV2_SIDECHAIN_URI "${VOZ_LV2_URI}-sidechain")
 # A folder of its own, so that it can be put on LV2_PATH as it is.
 set(VOZ_LV2_BUNDLE ${CMAKE_BINARY_DIR}/lv2/vozareZOZA.lv2)
 
@@ -20,7 +23,7 @@ add_library(vozarezoza_lv2_common STATIC
     lv2/Lv2Ui.cpp
     lv2/PluginMessageThread.cpp)
 target_link_libraries(vozarezoza_lv2_common PUBLIC vozarezoza_core)
-target_compile_definitions(vozarezoza_lv2_common PUBLIC VOZ_LV2_URI="${VOZ_LV2_URI}")
+target_compile_definitions(vozarezoza_lv2_common PUBLIC VOZ_LV2_URI="${VOZ_LV2_URI}" VOZ_LV2_SIDECHAIN_URI="${VOZ_LV2_SIDECHAIN_URI}")
 voz_set_warnings(vozarezoza_lv2_common)
 set_target_properties(vozarezoza_lv2_common PROPERTIES
     VISIBILITY_INLINES_HIDDEN TRUE

@@ -18,6 +18,7 @@ target_compile_definitions(real_hosts_test PRIVATE
     VOZ_STANDALONE_BINARY="$<TARGET_FILE:vozareZOZA_Standalone>"
     VOZ_LV2_BUNDLE="${VOZ_LV2_BUNDLE}"
     VOZ_LV2_URI="${VOZ_LV2_URI}"
+    VOZ_LV2_SIDECHAIN_URI="${VOZ_LV2_SIDECHAIN_URI}"
     VOZ_JACK_RECORD="${PROJECT_SOURCE_DIR}/scripts/jack-record.sh")
 
 if(TARGET plugin_validator)

@@ -8,19 +8,20 @@
 #include <lv2/instance-access/instance-access.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
     Lv2Plugin& pluginOf (LV2_Handle handle) { return *static_cast<Lv2Plugin*> (handle); }
 
-    LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features)
+    LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, const char*, const LV2_Feature* const* features)
     {
         if (! (sampleRate > 0.0))
             return nullptr;
 
         try
         {
-            return new Lv2Plugin (sampleRate, features);
+            return new Lv2Plugin (sampleRate, features, std::strcmp (descriptor->URI, VOZ_LV2_SIDECHAIN_URI) == 0);
         }
         catch (...)
         {
@@ -44,28 +45,36 @@ namespace
         return std::strcmp (uri, LV2_STATE__interface) == 0 ? &state : nullptr;
     }
 
-    const LV2_Descriptor pluginDescriptor {
-        VOZ_LV2_URI,
-        instantiate,
-        [] (LV2_Handle handle, uint32_t port, void* data) { pluginOf (handle).connectPort (port, data); },
-        [] (LV2_Handle handle) { pluginOf (handle).activate(); },
-        [] (LV2_Handle handle, uint32_t numSamples) { pluginOf (handle).run (numSamples); },
-        [] (LV2_Handle handle) { pluginOf (handle).deactivate(); },
-        [] (LV2_Handle handle) { delete static_cast<Lv2Plugin*> (handle); },
-        extensionData
-    };
+    constexpr LV2_Descriptor descriptorFor (const char* uri)
+    {
+        return {
+            uri,
+            instantiate,
+            [] (LV2_Handle handle, uint32_t port, void* data) { pluginOf (handle).connectPort (port, data); },
+            [] (LV2_Handle handle) { pluginOf (handle).activate(); },
+            [] (LV2_Handle handle, uint32_t numSamples) { pluginOf (handle).run (numSamples); },
+            [] (LV2_Handle handle) { pluginOf (handle).deactivate(); },
+            [] (LV2_Handle handle) { delete static_cast<Lv2Plugin*> (handle); },
+            extensionData
+        };
+    }
+
+    // The effect, and the same effect with sidechain inputs.
+    const LV2_Descriptor pluginDescriptors[] { descriptorFor (VOZ_LV2_URI), descriptorFor (VOZ_LV2_SIDECHAIN_URI) };
 
     LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                                 LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
     {
         const auto* parent = Lv2HostOptions::findFeature (features, LV2_UI__parent);
 
-        if (widget == nullptr || parent == nullptr || pluginUri == nullptr || std::strcmp (pluginUri, VOZ_LV2_URI) != 0)
+        if (widget == nullptr || parent == nullptr || pluginUri == nullptr
+            || (std::strcmp (pluginUri, VOZ_LV2_URI) != 0 && std::strcmp (pluginUri, VOZ_LV2_SIDECHAIN_URI) != 0))
             return nullptr;
 
         auto* instance = static_cast<Lv2Plugin*> (const_cast<void*> (Lv2HostOptions::findFeature (features, LV2_INSTANCE_ACCESS_URI)));
         auto ui = std::make_unique<Lv2Ui> (write, controller, instance, const_cast<void*> (parent),
-                                           static_cast<const LV2UI_Resize*> (Lv2HostOptions::findFeature (features, LV2_UI__resize)));
+                                           static_cast<const LV2UI_Resize*> (Lv2HostOptions::findFeature (features, LV2_UI__resize)),
+                                           std::strcmp (pluginUri, VOZ_LV2_SIDECHAIN_URI) == 0);
 
         if (! ui->isValid())
             return nullptr;
@@ -104,7 +113,7 @@ extern "C"
 {
     LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
     {
-        return index == 0 ? &pluginDescriptor : nullptr;
+        return index < std::size (pluginDescriptors) ? &pluginDescriptors[index] : nullptr;
     }
 
     LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)

@@ -25,8 +25,9 @@ juce::String Lv2Plugin::stateKey()
     return VOZ_LV2_URI ":StateString";
 }
 
-Lv2Plugin::Lv2Plugin (double rate, const LV2_Feature* const* features)
-    : map (findMap (features)),
+Lv2Plugin::Lv2Plugin (double rate, const LV2_Feature* const* features, bool withSidechain)
+    : hasSidechain (withSidechain),
+      map (findMap (features)),
       transport (map),
       sampleRate (rate)
 {
@@ -72,6 +73,8 @@ void Lv2Plugin::connectPort (uint32_t port, void* data) noexcept
         case Lv2PortLayout::audioInRight:  audioIn[1] = static_cast<const float*> (data); return;
         case Lv2PortLayout::audioOutLeft:  audioOut[0] = static_cast<float*> (data); return;
         case Lv2PortLayout::audioOutRight: audioOut[1] = static_cast<float*> (data); return;
+        case Lv2PortLayout::sidechainLeft:  sidechainIn[0] = static_cast<const float*> (data); return;
+        case Lv2PortLayout::sidechainRight: sidechainIn[1] = static_cast<const float*> (data); return;
         case Lv2PortLayout::enabled:       enabledPort = static_cast<const float*> (data); return;
         case Lv2PortLayout::control:       controlEvents = static_cast<const LV2_Atom_Sequence*> (data); return;
         default: break;
@@ -86,9 +89,19 @@ void Lv2Plugin::activate()
     // No port is read here: a host may activate before it connects them. Their values at
     // the first run are the starting patch (the processor takes the changes that arrive
     // before its first block without a glide).
-    wet.setSize (2, blockLength);
+    // Stereo in and out, and with sidechain ports the sidechain always on: its ports feed it,
+    // or silence where the host leaves them unconnected.
+    wet.setSize (hasSidechain ? 4 : 2, blockLength);
     dry.setSize (2, blockLength);
     processor->setPlayConfigDetails (2, 2, sampleRate, blockLength);
+
+    if (hasSidechain)
+    {
+        auto layout = processor->getBusesLayout();
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        processor->setBusesLayout (layout);
+    }
+
     processor->prepareToPlay (sampleRate, blockLength);
     firstRun = true;
     active = true;
@@ -174,10 +187,21 @@ void Lv2Plugin::processPiece (int start, int numSamples) noexcept
             dry.clear (c, 0, numSamples);
 
         wet.copyFrom (c, 0, dry, c, 0, numSamples);
+
+        if (! hasSidechain)
+            continue;
+
+        if (sidechainIn[c] != nullptr)
+            wet.copyFrom (2 + c, 0, sidechainIn[c] + start, numSamples);
+        else
+            wet.clear (2 + c, 0, numSamples);
     }
 
-    juce::AudioBuffer<float> block (wet.getArrayOfWritePointers(), 2, numSamples);
+    juce::AudioBuffer<float> block (wet.getArrayOfWritePointers(), wet.getNumChannels(), numSamples);
     processor->processBlock (block, midi);
+
+    if (hasSidechain)
+        processor->reportSidechainConnection (sidechainIn[0] != nullptr || sidechainIn[1] != nullptr);
 
     // Bypassed, the input passes untouched (non-finite samples become silence, as in the
     // processor); a change of the switch fades over this piece.

@@ -29,7 +29,8 @@
 class Lv2Plugin
 {
 public:
-    Lv2Plugin (double sampleRate, const LV2_Feature* const* features);
+    /** The plugin, with or without its two sidechain inputs. */
+    Lv2Plugin (double sampleRate, const LV2_Feature* const* features, bool withSidechain = false);
     ~Lv2Plugin();
 
     void connectPort (uint32_t port, void* data) noexcept;
@@ -63,6 +64,9 @@ public:
     /** The state's key, as earlier builds stored it. */
     static juce::String stateKey();
 
+    /** Whether this is the plugin with the two sidechain inputs. */
+    bool hasSidechainPorts() const noexcept { return hasSidechain; }
+
 private:
     void applyControlPorts() noexcept;
     void processPiece (int start, int numSamples) noexcept;
@@ -73,12 +77,14 @@ private:
     std::unique_ptr<BitCrusherAudioProcessor> processor;
     std::vector<juce::RangedAudioParameter*> parameters;
 
+    const bool hasSidechain;
     const LV2_URID_Map* map = nullptr;
     Lv2Transport transport;
     double sampleRate;
     int blockLength = defaultBlockLength;
 
     const float* audioIn[2] {};
+    const float* sidechainIn[2] {};
     float* audioOut[2] {};
     const float* enabledPort = nullptr;
     const LV2_Atom_Sequence* controlEvents = nullptr;

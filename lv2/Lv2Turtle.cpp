@@ -30,6 +30,7 @@ namespace
                                   "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
     const juce::String pluginUri = VOZ_LV2_URI;
+    const juce::String sidechainPluginUri = VOZ_LV2_SIDECHAIN_URI;
     const juce::String uiUri = pluginUri + ":UI";
 
     /** The unit each parameter is shown in; the bit depth and hold lengths have units of
@@ -62,6 +63,17 @@ namespace
                "\t\tlv2:designation pg:" + (channel == 0 ? "left" : "right") + " ;\n";
     }
 
+    juce::String sidechainPort (uint32_t index, int channel)
+    {
+        // Optional: a host may leave it unconnected (silence), and one that connects audio
+        // inputs in their order fills the main ones first.
+        return "\t\ta lv2:InputPort , lv2:AudioPort ;\n"
+               "\t\tlv2:index " + juce::String (index) + " ;\n"
+               "\t\tlv2:symbol \"sidechain_in_" + juce::String (channel + 1) + "\" ;\n"
+               "\t\tlv2:name \"Sidechain In " + juce::String (channel + 1) + "\" ;\n"
+               "\t\tlv2:portProperty lv2:isSideChain , lv2:connectionOptional ;\n";
+    }
+
     /** A choice's name as a host lists it. In a list of fractions ("1", "1/2", "1/4" …) a
         whole number is written as one too ("1/1"): some hosts (Ardour's generic controls)
         take a label that begins another label for that one, and so lose entries. */
@@ -77,14 +89,14 @@ namespace
         return name;
     }
 
-    juce::String parameterPort (const juce::RangedAudioParameter& parameter, int index)
+    juce::String parameterPort (const juce::RangedAudioParameter& parameter, int index, bool withSidechain)
     {
         const auto& range = parameter.getNormalisableRange();
         const auto defaultValue = parameter.convertFrom0to1 (parameter.getDefaultValue());
 
         juce::String port;
         port << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
-             << "\t\tlv2:index " << (int) Lv2PortLayout::portForParameter (index) << " ;\n"
+             << "\t\tlv2:index " << (int) Lv2PortLayout::portForParameter (index, withSidechain) << " ;\n"
              << "\t\tlv2:symbol " << quoted (Lv2PortLayout::symbolFor (parameter.getParameterID())) << " ;\n"
              << "\t\tlv2:name " << quoted (parameter.getName (100)) << " ;\n"
              << "\t\tlv2:default " << Lv2Turtle::number (defaultValue) << " ;\n"
@@ -152,20 +164,23 @@ juce::String Lv2Turtle::manifest (const juce::String& binaryName)
     juce::String ttl = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                        "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                       "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n"
-                       "<" + pluginUri + ">\n"
-                       "\ta lv2:Plugin ;\n"
-                       "\tlv2:binary <" + binaryName + "> ;\n"
-                       "\trdfs:seeAlso <" + descriptionFileName + "> .\n\n"
-                       "<" + uiUri + ">\n"
-                       "\ta ui:X11UI ;\n"
-                       "\tlv2:binary <" + binaryName + "> ;\n"
-                       "\trdfs:seeAlso <" + descriptionFileName + "> .\n";
+                       "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+
+    for (const auto& uri : { pluginUri, sidechainPluginUri })
+        ttl << "<" + uri + ">\n"
+               "\ta lv2:Plugin ;\n"
+               "\tlv2:binary <" + binaryName + "> ;\n"
+               "\trdfs:seeAlso <" + descriptionFileName + "> .\n\n";
+
+    ttl << "<" + uiUri + ">\n"
+           "\ta ui:X11UI ;\n"
+           "\tlv2:binary <" + binaryName + "> ;\n"
+           "\trdfs:seeAlso <" + descriptionFileName + "> .\n";
 
     for (int i = 0; i < (int) FactoryPresets::bank().size(); ++i)
         ttl << "\n<" << presetUri (i) << ">\n"
             << "\ta pset:Preset ;\n"
-            << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
+            << "\tlv2:appliesTo <" << pluginUri << "> , <" << sidechainPluginUri << "> ;\n"
             << "\trdfs:seeAlso <" << presetsFileName << "> .\n";
 
     return ttl;
@@ -225,13 +240,28 @@ juce::String Lv2Turtle::description (const juce::AudioProcessor& processor)
     ttl << "<" << pluginUri << "#bits>\n\ta units:Unit ;\n\trdfs:label \"bits\" ;\n\tunits:symbol \"bits\" ;\n\tunits:render \"%.2f bits\" .\n\n"
         << "<" << pluginUri << "#samples>\n\ta units:Unit ;\n\trdfs:label \"samples\" ;\n\tunits:symbol \"smp\" ;\n\tunits:render \"%.2f samples\" .\n\n";
 
-    ttl << "<" << pluginUri << ">\n"
+    ttl << plugin (processor, false) << plugin (processor, true);
+
+    ttl << "<" << uiUri << ">\n"
+        << "\ta ui:X11UI ;\n"
+        << "\tlv2:requiredFeature ui:idleInterface , ui:parent ;\n"
+        << "\tlv2:optionalFeature ui:resize , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "\tlv2:extensionData ui:idleInterface , ui:resize .\n";
+
+    return ttl;
+}
+
+juce::String Lv2Turtle::plugin (const juce::AudioProcessor& processor, bool withSidechain)
+{
+    juce::String ttl;
+    ttl << "<" << (withSidechain ? sidechainPluginUri : pluginUri) << ">\n"
         << "\ta lv2:Plugin , lv2:DistortionPlugin , doap:Project ;\n"
-        << "\tdoap:name \"vozareZOZA\" ;\n"
-        << "\trdfs:comment \"Bit-depth and sample-and-hold crusher with a resonant filter and three LFOs.\" ;\n"
+        << "\tdoap:name \"vozareZOZA" << (withSidechain ? " (sidechain)" : "") << "\" ;\n"
+        << "\trdfs:comment \"Bit-depth and sample-and-hold crusher with a resonant filter, three LFOs and an envelope follower"
+        << (withSidechain ? ", which may listen to the sidechain inputs" : "") << ".\" ;\n"
         << "\tdoap:license <http://usefulinc.com/doap/licenses/gpl> ;\n"
         << "\tdoap:maintainer [\n\t\ta foaf:Person ;\n\t\tfoaf:name \"vozareZOZA\" ;\n\t\tfoaf:homepage <https://vozarezoza.org>\n\t] ;\n"
-        << "\tlv2:minorVersion 4 ;\n\tlv2:microVersion 0 ;\n"
+        << "\tlv2:minorVersion 5 ;\n\tlv2:microVersion 0 ;\n"
         << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , bufs:boundedBlockLength ;\n"
         << "\tlv2:extensionData state:interface ;\n"
         << "\topts:supportedOption bufs:maxBlockLength , bufs:nominalBlockLength ;\n"
@@ -259,15 +289,21 @@ juce::String Lv2Turtle::description (const juce::AudioProcessor& processor)
     const auto& parameters = processor.getParameters();
 
     for (int i = 0; i < parameters.size(); ++i)
+    {
+        // In index order: the sidechain's ports stand after the ports of the parameters the
+        // plugin with a sidechain was first released with.
+        if (withSidechain && i == Lv2PortLayout::parametersBeforeSidechain)
+            ttl << "\t] , [\n" << sidechainPort (Lv2PortLayout::sidechainLeft, 0)
+                << "\t] , [\n" << sidechainPort (Lv2PortLayout::sidechainRight, 1);
+
         if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameters[i]))
-            ttl << "\t] , [\n" << parameterPort (*ranged, i);
+            ttl << "\t] , [\n" << parameterPort (*ranged, i, withSidechain);
+    }
 
-    ttl << "\t] .\n\n"
-        << "<" << uiUri << ">\n"
-        << "\ta ui:X11UI ;\n"
-        << "\tlv2:requiredFeature ui:idleInterface , ui:parent ;\n"
-        << "\tlv2:optionalFeature ui:resize , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "\tlv2:extensionData ui:idleInterface , ui:resize .\n";
+    if (withSidechain && parameters.size() == Lv2PortLayout::parametersBeforeSidechain)
+        ttl << "\t] , [\n" << sidechainPort (Lv2PortLayout::sidechainLeft, 0)
+            << "\t] , [\n" << sidechainPort (Lv2PortLayout::sidechainRight, 1);
 
+    ttl << "\t] .\n\n";
     return ttl;
 }

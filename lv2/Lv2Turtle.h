@@ -14,8 +14,12 @@ public:
     /** manifest.ttl: the plugin, its UI and the files that describe them. */
     static juce::String manifest (const juce::String& binaryName);
 
-    /** The plugin's and the UI's description, with one control port per parameter. */
+    /** The plugins' and the UI's description, with one control port per parameter: the
+        effect, and the same effect with two sidechain inputs. */
     static juce::String description (const juce::AudioProcessor& processor);
+
+    /** One of the two plugins' descriptions. */
+    static juce::String plugin (const juce::AudioProcessor& processor, bool withSidechain);
 
     /** The factory presets as LV2 presets: each one's port values and its state blob, so
         that hosts which restore either get the same sound. */

@@ -7,11 +7,12 @@
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 Lv2Ui::Lv2Ui (LV2UI_Write_Function writeFunction, LV2UI_Controller hostController, Lv2Plugin* pluginInstance,
-              LV2UI_Widget parent, const LV2UI_Resize* resize)
+              LV2UI_Widget parent, const LV2UI_Resize* resize, bool forPluginWithSidechain)
     : write (writeFunction),
       controller (hostController),
       instance (pluginInstance),
-      hostResize (resize != nullptr && resize->ui_resize != nullptr ? resize : nullptr)
+      hostResize (resize != nullptr && resize->ui_resize != nullptr ? resize : nullptr),
+      withSidechain (forPluginWithSidechain)
 {
     if (instance != nullptr)
     {
@@ -85,7 +86,7 @@ void Lv2Ui::childBoundsChanged (juce::Component* child)
 
 void Lv2Ui::portEvent (uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer)
 {
-    const auto index = Lv2PortLayout::parameterForPort (port, (int) parameters.size());
+    const auto index = Lv2PortLayout::parameterForPort (port, (int) parameters.size(), withSidechain);
 
     if (index < 0 || format != 0 || bufferSize != sizeof (float) || buffer == nullptr)
         return;
@@ -137,6 +138,6 @@ void Lv2Ui::sendChangesToHost()
             continue;
 
         hostValues[i] = value;
-        write (controller, Lv2PortLayout::portForParameter ((int) i), sizeof (float), 0, &value);
+        write (controller, Lv2PortLayout::portForParameter ((int) i, withSidechain), sizeof (float), 0, &value);
     }
 }

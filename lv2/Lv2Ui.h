@@ -30,7 +30,7 @@ class Lv2Ui : private juce::SharedResourcePointer<HostDrivenMessageLoop>,
 public:
     /** Builds the editor in the parent window; check isValid() afterwards. */
     Lv2Ui (LV2UI_Write_Function write, LV2UI_Controller controller, Lv2Plugin* instance,
-           LV2UI_Widget parent, const LV2UI_Resize* resize);
+           LV2UI_Widget parent, const LV2UI_Resize* resize, bool forPluginWithSidechain = false);
     ~Lv2Ui() override;
 
     bool isValid() const noexcept { return editor != nullptr; }
@@ -65,4 +65,5 @@ private:
     std::vector<float> hostValues;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     const LV2UI_Resize* hostResize = nullptr;
+    bool withSidechain = false;
 };

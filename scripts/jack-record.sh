@@ -4,10 +4,11 @@
 #
 #   jack-record.sh INPUT.f32 OUTPUT.f32 SECONDS CLIENT IN_PORTS OUT_PORTS -- COMMAND...
 #
-# INPUT.f32 is raw interleaved stereo float, played into the client's two IN_PORTS
-# (comma-separated, e.g. audio_in_1,audio_in_2) with jack-stdin; SECONDS of the client's
-# OUT_PORTS are recorded with jack-stdout into OUTPUT.f32. COMMAND starts the client; it
-# runs in a process group of its own, which is ended afterwards.
+# INPUT.f32 is raw interleaved float with one channel per port of IN_PORTS (comma-separated,
+# e.g. audio_in_1,audio_in_2), played into the client's ports with jack-stdin; SECONDS of the
+# client's OUT_PORTS are recorded with jack-stdout into OUTPUT.f32, interleaved likewise.
+# COMMAND starts the client; it runs in a process group of its own, which is ended
+# afterwards. VOZ_JACK_CAPTURE sets the number of the server's capture ports (default 2).
 #
 # Every step has a time limit, and a step that overruns it is named on stderr: a JACK
 # client or server that hangs (in its process callback, or while closing as the server
@@ -81,7 +82,7 @@ listed() {
     [ $# -eq 0 ] || grep -qx "$1" <<< "$ports"
 }
 
-jackd --no-realtime -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
+jackd --no-realtime -d dummy -r 48000 -p 256 -C "${VOZ_JACK_CAPTURE:-2}" > "$work/jackd.log" 2>&1 &
 jackPid=$!
 
 for _ in $(seq 100); do listed && break; sleep 0.1; done
@@ -93,9 +94,9 @@ clientPid=$!
 for _ in $(seq 300); do listed "$client:${outPorts[0]}" && break; sleep 0.1; done
 listed "$client:${outPorts[0]}" || fail "no port $client:${outPorts[0]} after 30 s"
 
-jack-stdout -q -e float -L -d "$seconds" "$client:${outPorts[0]}" "$client:${outPorts[1]}" > "$output" 2> "$work/record.log" &
+jack-stdout -q -e float -L -d "$seconds" "${outPorts[@]/#/$client:}" > "$output" 2> "$work/record.log" &
 recorder=$!
-jack-stdin -q -e float -L -f "$input" "$client:${inPorts[0]}" "$client:${inPorts[1]}" > "$work/play.log" 2>&1 &
+jack-stdin -q -e float -L -f "$input" "${inPorts[@]/#/$client:}" > "$work/play.log" 2>&1 &
 player=$!
 
 # The recording takes SECONDS of JACK time; the dummy driver keeps to the wall clock, so

@@ -7,10 +7,14 @@
 
 #include "cli/RenderCliFixture.h"
 #include "lv2/Lv2PortLayout.h"
+#include "support/DrumLoop.h"
 #include "support/RandomDraws.h"
 #include "support/StartPatches.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <iostream>
 #include <set>
 
 namespace
@@ -44,6 +48,18 @@ namespace
         }
 
         return { levels.size(), count > 0 ? 10.0 * std::log10 (sum / (double) count + 1.0e-30) : -300.0 };
+    }
+
+    /** Channels as raw interleaved float, as jack-stdio reads them. */
+    bool writeRaw (const juce::File& file, const juce::AudioBuffer<float>& samples)
+    {
+        juce::MemoryOutputStream interleaved;
+
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            for (int c = 0; c < samples.getNumChannels(); ++c)
+                interleaved.writeFloat (samples.getSample (c, i));
+
+        return file.replaceWithData (interleaved.getData(), interleaved.getDataSize());
     }
 
     /** Raw interleaved stereo float, as jack-stdio reads and writes it. */
@@ -240,4 +256,89 @@ TEST_F (RealHosts, StandaloneOnJackPassesAudioThreeDecibelsUp)
 
     const auto out = measure (readRawStereo (recording));
     EXPECT_NEAR (out.rmsDecibels - inputLevel, 3.0103, 0.05);
+}
+
+TEST_F (RealHosts, ThePluginWithASidechainFollowsItInLv2fileAndJalv)
+{
+    // The pad on the main inputs, the kicks on the sidechain inputs of the plugin with a
+    // sidechain, the crush following them (-16 bits at full level). lv2file, told to connect
+    // a four-channel file's channels to the four inputs, plays exactly what the renderer
+    // makes of the pad with the kicks as its --sidechain; jalv on a JACK server, with the
+    // kicks played into its sidechain ports, makes the crush noise 20 dB louder after the
+    // kicks than between them.
+    const auto loop = test::makeDrumLoop (48000.0, 4.0);
+    const juce::String sidechainUri = VOZ_LV2_SIDECHAIN_URI;
+    const juce::StringArray settings { "drywet=1", "follow_source=1", "follow_release=50", "follow_bits=-16" };
+
+    juce::AudioBuffer<float> four (4, loop.pad.getNumSamples());
+    for (int c = 0; c < 4; ++c)
+        four.copyFrom (c, 0, c < 2 ? loop.pad : loop.kicks, c % 2, 0, four.getNumSamples());
+
+    const auto both = writeWav ("four.wav", four, 48000.0);
+    const auto pad = writeWav ("pad.wav", loop.pad, 48000.0);
+    const auto kicks = writeWav ("kicks.wav", loop.kicks, 48000.0);
+
+    juce::StringArray rendererArguments { "--preroll", "0", "--block", "512", "--sidechain", kicks.getFullPathName() };
+    juce::String lv2fileSettings, jalvSettings;
+
+    for (const auto& setting : settings)
+    {
+        rendererArguments.addArray ({ "--set", setting });
+        lv2fileSettings << " -p " << setting.replaceCharacter ('=', ':');
+        jalvSettings << " -c " << setting;
+    }
+
+    rendererArguments.addArray ({ pad.getFullPathName(), file ("renderer.wav").getFullPathName() });
+    ASSERT_EQ (run (rendererArguments).exitCode, 0);
+    const auto expected = read (file ("renderer.wav")).samples;
+    const auto reference = read (pad).samples;
+    EXPECT_GE (test::crushContrast (expected, reference, loop).decibels(), 20.0) << "the renderer's sidechain";
+
+    const auto output = file ("lv2file.wav");
+    const auto result = shell ("LV2_PATH=" + quoted (lv2Path) + " lv2file -b 512 --ignore-clipping -i " + quoted (both) + " -o "
+                               + quoted (output) + " -c 1:audio_in_1 -c 2:audio_in_2 -c 3:sidechain_in_1 -c 4:sidechain_in_2"
+                               + lv2fileSettings + " " + sidechainUri);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (test::describeDifference (read (output).samples, expected), "none") << "lv2file with the sidechain differs from the renderer";
+
+    // In jalv, in real time: a busy machine may drop a period of the player's or the
+    // recorder's here and there, which shifts what follows. So the crush noise is found
+    // without placing the recording against the input: the pad has nothing high (chords of
+    // 220 to 330 Hz), the crush noise is broadband, and a dropped period is one step in
+    // 480 samples. The energy of the recording's third difference (a high-pass that takes
+    // the pad down by some 80 dB) in 10 ms windows: the loudest 5 % (the kicks' crush, some
+    // 10 % of the time) against the median (the gaps).
+    ASSERT_TRUE (writeRaw (file ("played.f32"), four));
+    const auto recording = file ("jalv.f32");
+    const auto recorded = shell (juce::String (VOZ_JACK_RECORD) + " " + quoted (file ("played.f32")) + " " + quoted (recording)
+                                 + " 3.5 vozjalv audio_in_1,audio_in_2,sidechain_in_1,sidechain_in_2 audio_out_1,audio_out_2 -- env LV2_PATH="
+                                 + quoted (lv2Path) + " jalv -i -n vozjalv" + jalvSettings + " " + sidechainUri);
+    ASSERT_EQ (recorded.exitCode, 0) << recorded.output;
+
+    const auto highEnergy = [] (const juce::AudioBuffer<float>& samples)
+    {
+        std::vector<double> windows;
+
+        for (int start = 3; start + 480 <= samples.getNumSamples(); start += 480)
+        {
+            double energy = 0.0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = start; i < start + 480; ++i)
+                {
+                    const auto* x = samples.getReadPointer (c, i - 3);
+                    energy += juce::square ((double) x[3] - 3.0 * x[2] + 3.0 * x[1] - (double) x[0]);
+                }
+
+            windows.push_back (energy / 960.0 + 1.0e-30);
+        }
+
+        std::sort (windows.begin(), windows.end());
+        return test::Contrast { 10.0 * std::log10 (windows[windows.size() * 95 / 100]), 10.0 * std::log10 (windows[windows.size() / 2]) };
+    };
+
+    const auto contrast = highEnergy (readRawStereo (recording));
+    const auto rendered = highEnergy (expected);
+    std::cout << "jalv, sidechain ports: high-frequency energy " << contrast.afterHits << " dB in the loudest 5 % of 10 ms, "
+              << contrast.inGaps << " dB in the median (the renderer: " << rendered.afterHits << " and " << rendered.inGaps << " dB)" << std::endl;
+    EXPECT_GE (contrast.decibels(), 20.0) << contrast.afterHits << " dB in the loudest 5 %, " << contrast.inGaps << " dB in the median";
 }

@@ -7,6 +7,7 @@
 #include "lv2/Lv2PortLayout.h"
 #include "lv2/Lv2Turtle.h"
 #include "support/CommaLocale.h"
+#include "support/DrumLoop.h"
 #include "support/ListedParameters.h"
 #include "support/StartPatches.h"
 #include "support/TestSignals.h"
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -54,17 +56,20 @@ namespace
     class Instance
     {
     public:
-        explicit Instance (const LV2_Feature* const* features, double sampleRate = 48000.0)
-            : descriptor (lv2_descriptor (0)),
+        explicit Instance (const LV2_Feature* const* features, double sampleRate = 48000.0, bool withSidechain = false)
+            : sidechained (withSidechain),
+              descriptor (lv2_descriptor (withSidechain ? 1 : 0)),
               handle (descriptor->instantiate (descriptor, sampleRate, "/nowhere", features)),
-              controls (Lv2PortLayout::firstParameter + test::numParameters())
+              controls (Lv2PortLayout::portForParameter (test::numParameters(), withSidechain))
         {
             if (handle == nullptr)
                 return;
 
-            for (uint32_t port = Lv2PortLayout::enabled; port < controls.size(); ++port)
-                if (port != Lv2PortLayout::control)
-                    descriptor->connect_port (handle, port, &controls[port]);
+            descriptor->connect_port (handle, Lv2PortLayout::enabled, &controls[Lv2PortLayout::enabled]);
+
+            for (int i = 0; i < test::numParameters(); ++i)
+                descriptor->connect_port (handle, Lv2PortLayout::portForParameter (i, sidechained),
+                                          &controls[Lv2PortLayout::portForParameter (i, sidechained)]);
 
             controls[Lv2PortLayout::enabled] = 1.0f;
             auto& processor = plugin().getProcessor();
@@ -95,7 +100,7 @@ namespace
 
             for (size_t i = 0; i < parameters.size(); ++i)
                 if (parameters[i]->getParameterID() == parameterID)
-                    return controls[Lv2PortLayout::portForParameter ((int) i)];
+                    return controls[Lv2PortLayout::portForParameter ((int) i, sidechained)];
 
             ADD_FAILURE() << "no parameter " << parameterID;
             return controls[0];
@@ -118,8 +123,10 @@ namespace
             active = true;
         }
 
-        /** Runs the stereo input through in runs of the given length; returns the output. */
-        juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input, int runLength)
+        /** Runs the stereo input through in runs of the given length, with the stereo
+            sidechain when given (the plugin with sidechain ports); returns the output. */
+        juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input, int runLength,
+                                          const juce::AudioBuffer<float>* sidechain = nullptr)
         {
             // Filled with a marker: every sample the plugin leaves unwritten shows.
             juce::AudioBuffer<float> output (2, input.getNumSamples());
@@ -133,12 +140,18 @@ namespace
                 descriptor->connect_port (handle, Lv2PortLayout::audioInRight, const_cast<float*> (input.getReadPointer (1, start)));
                 descriptor->connect_port (handle, Lv2PortLayout::audioOutLeft, output.getWritePointer (0, start));
                 descriptor->connect_port (handle, Lv2PortLayout::audioOutRight, output.getWritePointer (1, start));
+
+                if (sidechain != nullptr)
+                    for (uint32_t c = 0; c < 2; ++c)
+                        descriptor->connect_port (handle, Lv2PortLayout::sidechainLeft + c, const_cast<float*> (sidechain->getReadPointer ((int) c, start)));
+
                 descriptor->run (handle, (uint32_t) length);
             }
 
             return output;
         }
 
+        const bool sidechained;
         const LV2_Descriptor* descriptor;
         LV2_Handle handle;
         std::vector<float> controls;
@@ -683,4 +696,30 @@ TEST (Lv2Plugin, APortOfWholeNumbersIsAnIntegerPort)
         ASSERT_TRUE (description.contains (symbol)) << symbol;
         EXPECT_EQ (port.contains ("lv2:integer"), whole) << parameter->getParameterID();
     }
+}
+
+TEST (Lv2Plugin, ThePluginWithASidechainFollowsItsPortsAndHearsSilenceWithoutThem)
+{
+    // The pad on the input, the kicks on the sidechain ports: the crush follows the kicks.
+    // With the ports left unconnected (null), the follower hears silence and the output is
+    // the plain plugin's with the same settings.
+    const auto loop = test::makeDrumLoop (48000.0, 3.0);
+    const auto render = [&] (bool withSidechain, const juce::AudioBuffer<float>* sidechain, float followBits)
+    {
+        Instance instance (noFeatures, 48000.0, withSidechain);
+        EXPECT_NE (instance.handle, nullptr);
+        instance.control ("drywet") = 1.0f;
+        instance.control ("follow_source") = 1.0f;
+        instance.control ("follow_release") = 50.0f;
+        instance.control ("follow_bits") = followBits;
+        instance.activate();
+        return instance.process (loop.pad, 512, sidechain);
+    };
+
+    const auto reference = render (false, nullptr, -16.0f);
+    const auto contrast = test::crushContrast (render (true, &loop.kicks, -16.0f), reference, loop);
+    std::cout << "LV2 sidechain ports: crush noise " << contrast.afterHits << " dB after the hits, " << contrast.inGaps << " dB in the gaps" << std::endl;
+    EXPECT_GE (contrast.decibels(), 20.0) << contrast.afterHits << " dB after the hits, " << contrast.inGaps << " dB in the gaps";
+    EXPECT_TRUE (identical (render (true, nullptr, -16.0f), reference)) << "unconnected sidechain ports are not silence";
+    EXPECT_TRUE (identical (render (false, nullptr, 0.0f), reference));
 }

@@ -32,7 +32,7 @@ namespace test
 
     /** Stereo, seconds long: a kick (a sine falling from 150 to 45 Hz, peak 0.9, dying away
         in about 100 ms) every 500 ms from 250 ms on, and a pad (an A major chord of three
-        sines) at about -50 dBFS throughout. */
+        sines) at about -30 dBFS throughout. */
     inline DrumLoop makeDrumLoop (double sampleRate, double seconds)
     {
         DrumLoop loop;
@@ -50,7 +50,7 @@ namespace test
                              + std::sin (juce::MathConstants<double>::twoPi * 329.63 * t);
 
             for (int c = 0; c < 2; ++c)
-                loop.pad.setSample (c, i, (float) (0.0012 * chord));
+                loop.pad.setSample (c, i, (float) (0.012 * chord));
         }
 
         for (auto hit = 0.25; hit < seconds - 0.25; hit += 0.5)
