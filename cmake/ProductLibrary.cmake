@@ -39,6 +39,7 @@ add_library(vozarezoza_core STATIC
     dsp/Oscillator.cpp
     editor/AnalyserComponent.cpp
     editor/BackgroundArtwork.cpp
+    editor/EditorControls.cpp
     editor/EditorScale.cpp
     editor/KeyboardNavigation.cpp
     editor/ManualLocation.cpp

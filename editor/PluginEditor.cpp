@@ -2,6 +2,7 @@
 
 #include "editor/AnalyserComponent.h"
 #include "editor/BackgroundArtwork.h"
+#include "editor/EditorControls.h"
 #include "editor/EditorScale.h"
 #include "editor/ManualLocation.h"
 #include "editor/NativePresetDialogs.h"
@@ -20,15 +21,16 @@
 
 namespace
 {
-    constexpr juce::uint32 orange = 0xfff7931e;
-    constexpr juce::uint32 grey = 0xff808080;
-    constexpr juce::uint32 darkGrey = 0xff333333;
-    constexpr juce::uint32 nearBlack = 0xff1a1a1a;
-    constexpr juce::uint32 black = 0xff000000;
-    constexpr juce::uint32 inactiveThumb = 0xff263238;
+    constexpr auto orange = EditorControls::orange;
+    constexpr auto grey = EditorControls::grey;
+    constexpr auto darkGrey = EditorControls::darkGrey;
+    constexpr auto nearBlack = EditorControls::nearBlack;
+    constexpr auto black = EditorControls::black;
+    constexpr auto inactiveThumb = EditorControls::inactiveThumb;
 
-    constexpr auto rotary = juce::Slider::RotaryHorizontalVerticalDrag;
+    constexpr auto rotary = EditorControls::rotary;
     constexpr auto vertical = juce::Slider::LinearVertical;
+    using SliderColours = EditorControls::SliderColours;
 }
 
 //==============================================================================
@@ -44,77 +46,77 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     // The processor's analyser lies behind everything else; it outlives this editor.
     addAndMakeVisible (analyser);
 
-    addGroup ("Preset Group", "Preset", { 595, 85, 140, 130 }, true);
-    addGroup ("Crush Group", "Crush", { 390, 220, 345, 195 }, true);
-    addGroup ("Filter Group", "Filter", { 165, 220, 215, 195 }, false);
-    addLabel ("Filter Frequency Label", "Frequency\n", 14.0f, J::centred, { 170, 385, 100, 20 });
-    addLabel ("Filter Label Quality", "Quality", 14.0f, J::centred, { 275, 385, 100, 20 });
-    addGroup ("Dry Wet Group", "Dry/Wet", { 15, 310, 140, 105 }, false);
-    addGroup ("Analyzer Group", "Analyzer", { 165, 85, 420, 130 }, false);
-    addGroup ("GainGroup", "Gain", { 15, 85, 140, 220 }, false);
-    addGroup ("LFOfilter Group", "LFO -> Filter", { 15, 420, 230, 200 }, true);
-    gainIn = &addSlider ("Gain IN", vertical, 90, { 25, 100, 40, 175 }, SliderColours::full);
-    gainInMeter = &addMeter ("Gain IN meter", { 60, 110, 15, 140 });
-    rateSlider = &addSlider ("Rate Slider", rotary, 80, { 435, 250, 105, 115 }, SliderColours::knob);
-    qualitySlider = &addSlider ("Quality slider", rotary, 80, { 585, 250, 105, 115 }, SliderColours::knob);
-    gainOut = &addSlider ("Gain OUT", vertical, 90, { 90, 100, 40, 175 }, SliderColours::full);
-    gainOutMeter = &addMeter ("Gain Out Meter", { 125, 110, 15, 140 });
-    dryWet = &addSlider ("Dry Wet", rotary, 80, { 53, 328, 65, 75 }, SliderColours::full);
-    addLabel ("Rate Label", "RATE\n", 14.0f, J::centred, { 465, 370, 45, 20 });
-    addLabel ("Quality Label", "QUALITY (bit)", 14.0f, J::centred, { 595, 370, 95, 20 });
-    addLabel ("Gain In Label", "GAIN IN", 12.0f, J::centred, { 10, 280, 70, 15 });
-    addLabel ("Gain Out Lable", "GAIN OUT", 12.0f, J::centred, { 75, 280, 70, 15 });
-    filterList = &addList ("Filter List", ChoiceTexts::filterTypesInEditor, { 185, 275, 175, 20 });
-    filterToggle = &addToggle ("Filter Toggle", "Active", { 180, 240, 60, 22 });
-    prePost = &addSlider ("Pre Post", juce::Slider::LinearHorizontal, 0, { 283, 240, 60, 25 }, SliderColours::toggle);
-    addLabel ("Pre Label", "PRE", 12.0f, J::centredLeft, { 260, 245, 30, 17 });
-    addLabel ("Post Label", "POST", 12.0f, J::centredLeft, { 335, 245, 38, 17 });
-    filterQuality = &addSlider ("Filter Quality", rotary, 80, { 285, 300, 75, 85 }, SliderColours::full);
-    filterFrequency = &addSlider ("Filter Frequency", rotary, 80, { 185, 300, 75, 85 }, SliderColours::full);
-    lfoFreqFilter = &addSlider ("lfoFreqFilter", rotary, 80, { 45, 440, 75, 85 }, SliderColours::full);
-    addLabel ("lfoFreqFilter Label", "Frequency\n", 14.0f, J::centred, { 35, 525, 100, 20 });
-    lfoAmtFilter = &addSlider ("lfoAmtFilter", rotary, 80, { 140, 440, 75, 85 }, SliderColours::full);
-    addLabel ("lfoAmtFilter Label", "Amount", 14.0f, J::centred, { 130, 525, 100, 20 });
-    filterWaveformList = &addList ("wf1 List", ChoiceTexts::waveforms, { 50, 555, 155, 20 });
-    lfoToggle1 = &addToggle ("lfo Toggle1", "SYNC", { 48, 585, 60, 22 });
-    syncList = &addList ("sync List", ChoiceTexts::noteValuesInEditor, { 130, 585, 75, 20 });
-    addGroup ("LFOrate Group", "LFO -> RATE", { 260, 420, 230, 200 }, true);
-    lfoRateFreq = &addSlider ("lfoRateFreq", rotary, 80, { 290, 440, 75, 85 }, SliderColours::full);
-    addLabel ("lfoRateFreq Label", "Frequency\n", 14.0f, J::centred, { 280, 525, 100, 20 });
-    lfoRateAmt = &addSlider ("lfoRateAmt", rotary, 80, { 385, 440, 75, 85 }, SliderColours::full);
-    addLabel ("lfoRateAmt Label", "Amount", 14.0f, J::centred, { 385, 525, 80, 20 });
-    rateWaveformList = &addList ("wf2 List", ChoiceTexts::waveforms, { 295, 555, 155, 20 });
-    lfoToggle2 = &addToggle ("lfo Toggle2", "SYNC", { 293, 585, 60, 22 });
-    syncList2 = &addList ("sync List2", ChoiceTexts::noteValuesInEditor, { 375, 585, 75, 20 });
-    addGroup ("LFOquality Group", "LFO -> QUALITY", { 505, 420, 230, 200 }, true);
-    lfoQFreq = &addSlider ("lfoQFreq", rotary, 80, { 535, 440, 75, 85 }, SliderColours::full);
-    addLabel ("lfoQFreq Label", "Frequency\n", 14.0f, J::centred, { 525, 525, 100, 20 });
-    lfoQAmt = &addSlider ("lfoQAmt", rotary, 80, { 630, 440, 75, 85 }, SliderColours::full);
-    addLabel ("lfoQAmt Label", "Amount", 14.0f, J::centred, { 630, 525, 80, 20 });
-    bitWaveformList = &addList ("wf3 List", ChoiceTexts::waveforms, { 540, 555, 155, 20 });
-    lfoToggle3 = &addToggle ("lfo Toggle3", "SYNC", { 538, 585, 60, 22 });
-    syncList3 = &addList ("sync List3", ChoiceTexts::noteValuesInEditor, { 620, 585, 75, 20 });
-    loadButton = &addTextButton ("LOAD button", "Load", { 610, 120, 50, 25 });
-    saveButton = &addTextButton ("save button", "Save", { 670, 120, 50, 25 });
-    undoButton = &addTextButton ("undo button", "Undo", { 610, 165, 50, 25 });
-    redoButton = &addTextButton ("redo button", "Redo", { 670, 165, 50, 25 });
-    addLabel ("new label", "vozareZOZA " VOZ_VERSION, 12.0f, J::centred, R { 15, 625, 720, 20 }, false);
+    controls.addGroup ("Preset Group", "Preset", { 595, 85, 140, 130 }, true);
+    controls.addGroup ("Crush Group", "Crush", { 390, 220, 345, 195 }, true);
+    controls.addGroup ("Filter Group", "Filter", { 165, 220, 215, 195 }, false);
+    controls.addLabel ("Filter Frequency Label", "Frequency\n", 14.0f, J::centred, { 170, 385, 100, 20 });
+    controls.addLabel ("Filter Label Quality", "Quality", 14.0f, J::centred, { 275, 385, 100, 20 });
+    controls.addGroup ("Dry Wet Group", "Dry/Wet", { 15, 310, 140, 105 }, false);
+    controls.addGroup ("Analyzer Group", "Analyzer", { 165, 85, 420, 130 }, false);
+    controls.addGroup ("GainGroup", "Gain", { 15, 85, 140, 220 }, false);
+    controls.addGroup ("LFOfilter Group", "LFO -> Filter", { 15, 420, 230, 200 }, true);
+    gainIn = &controls.addSlider ("Gain IN", vertical, 90, { 25, 100, 40, 175 }, SliderColours::full);
+    gainInMeter = &controls.addMeter ("Gain IN meter", { 60, 110, 15, 140 });
+    rateSlider = &controls.addSlider ("Rate Slider", rotary, 80, { 435, 250, 105, 115 }, SliderColours::knob);
+    qualitySlider = &controls.addSlider ("Quality slider", rotary, 80, { 585, 250, 105, 115 }, SliderColours::knob);
+    gainOut = &controls.addSlider ("Gain OUT", vertical, 90, { 90, 100, 40, 175 }, SliderColours::full);
+    gainOutMeter = &controls.addMeter ("Gain Out Meter", { 125, 110, 15, 140 });
+    dryWet = &controls.addSlider ("Dry Wet", rotary, 80, { 53, 328, 65, 75 }, SliderColours::full);
+    controls.addLabel ("Rate Label", "RATE\n", 14.0f, J::centred, { 465, 370, 45, 20 });
+    controls.addLabel ("Quality Label", "QUALITY (bit)", 14.0f, J::centred, { 595, 370, 95, 20 });
+    controls.addLabel ("Gain In Label", "GAIN IN", 12.0f, J::centred, { 10, 280, 70, 15 });
+    controls.addLabel ("Gain Out Lable", "GAIN OUT", 12.0f, J::centred, { 75, 280, 70, 15 });
+    filterList = &controls.addList ("Filter List", ChoiceTexts::filterTypesInEditor, { 185, 275, 175, 20 });
+    filterToggle = &controls.addToggle ("Filter Toggle", "Active", { 180, 240, 60, 22 });
+    prePost = &controls.addSlider ("Pre Post", juce::Slider::LinearHorizontal, 0, { 283, 240, 60, 25 }, SliderColours::toggle);
+    controls.addLabel ("Pre Label", "PRE", 12.0f, J::centredLeft, { 260, 245, 30, 17 });
+    controls.addLabel ("Post Label", "POST", 12.0f, J::centredLeft, { 335, 245, 38, 17 });
+    filterQuality = &controls.addSlider ("Filter Quality", rotary, 80, { 285, 300, 75, 85 }, SliderColours::full);
+    filterFrequency = &controls.addSlider ("Filter Frequency", rotary, 80, { 185, 300, 75, 85 }, SliderColours::full);
+    lfoFreqFilter = &controls.addSlider ("lfoFreqFilter", rotary, 80, { 45, 440, 75, 85 }, SliderColours::full);
+    controls.addLabel ("lfoFreqFilter Label", "Frequency\n", 14.0f, J::centred, { 35, 525, 100, 20 });
+    lfoAmtFilter = &controls.addSlider ("lfoAmtFilter", rotary, 80, { 140, 440, 75, 85 }, SliderColours::full);
+    controls.addLabel ("lfoAmtFilter Label", "Amount", 14.0f, J::centred, { 130, 525, 100, 20 });
+    filterWaveformList = &controls.addList ("wf1 List", ChoiceTexts::waveforms, { 50, 555, 155, 20 });
+    lfoToggle1 = &controls.addToggle ("lfo Toggle1", "SYNC", { 48, 585, 60, 22 });
+    syncList = &controls.addList ("sync List", ChoiceTexts::noteValuesInEditor, { 130, 585, 75, 20 });
+    controls.addGroup ("LFOrate Group", "LFO -> RATE", { 260, 420, 230, 200 }, true);
+    lfoRateFreq = &controls.addSlider ("lfoRateFreq", rotary, 80, { 290, 440, 75, 85 }, SliderColours::full);
+    controls.addLabel ("lfoRateFreq Label", "Frequency\n", 14.0f, J::centred, { 280, 525, 100, 20 });
+    lfoRateAmt = &controls.addSlider ("lfoRateAmt", rotary, 80, { 385, 440, 75, 85 }, SliderColours::full);
+    controls.addLabel ("lfoRateAmt Label", "Amount", 14.0f, J::centred, { 385, 525, 80, 20 });
+    rateWaveformList = &controls.addList ("wf2 List", ChoiceTexts::waveforms, { 295, 555, 155, 20 });
+    lfoToggle2 = &controls.addToggle ("lfo Toggle2", "SYNC", { 293, 585, 60, 22 });
+    syncList2 = &controls.addList ("sync List2", ChoiceTexts::noteValuesInEditor, { 375, 585, 75, 20 });
+    controls.addGroup ("LFOquality Group", "LFO -> QUALITY", { 505, 420, 230, 200 }, true);
+    lfoQFreq = &controls.addSlider ("lfoQFreq", rotary, 80, { 535, 440, 75, 85 }, SliderColours::full);
+    controls.addLabel ("lfoQFreq Label", "Frequency\n", 14.0f, J::centred, { 525, 525, 100, 20 });
+    lfoQAmt = &controls.addSlider ("lfoQAmt", rotary, 80, { 630, 440, 75, 85 }, SliderColours::full);
+    controls.addLabel ("lfoQAmt Label", "Amount", 14.0f, J::centred, { 630, 525, 80, 20 });
+    bitWaveformList = &controls.addList ("wf3 List", ChoiceTexts::waveforms, { 540, 555, 155, 20 });
+    lfoToggle3 = &controls.addToggle ("lfo Toggle3", "SYNC", { 538, 585, 60, 22 });
+    syncList3 = &controls.addList ("sync List3", ChoiceTexts::noteValuesInEditor, { 620, 585, 75, 20 });
+    loadButton = &controls.addTextButton ("LOAD button", "Load", { 610, 120, 50, 25 });
+    saveButton = &controls.addTextButton ("save button", "Save", { 670, 120, 50, 25 });
+    undoButton = &controls.addTextButton ("undo button", "Undo", { 610, 165, 50, 25 });
+    redoButton = &controls.addTextButton ("redo button", "Redo", { 670, 165, 50, 25 });
+    controls.addLabel ("new label", "vozareZOZA " VOZ_VERSION, 12.0f, J::centred, R { 15, 625, 720, 20 }, false);
 
     // The converter strip, below the original layout and in its style.
-    addGroup ("Converter Group", "Converter", { 15, 652, 720, 110 }, true);
-    addLabel ("Rate Unit Label", "Rate unit", 14.0f, J::centred, { 30, 675, 100, 18 });
-    rateUnitList = &addList ("Rate Unit List", ChoiceTexts::rateUnits, { 30, 697, 100, 20 });
-    rateHzSlider = &addSlider ("Rate Hz", rotary, 80, { 150, 665, 75, 78 }, SliderColours::full);
-    addLabel ("Rate Hz Label", "Rate Hz", 14.0f, J::centred, { 138, 740, 100, 18 });
-    antialiasToggle = &addToggle ("Antialias Toggle", "Anti-alias", { 250, 695, 95, 22 });
-    addLabel ("Curve Label", "Curve", 14.0f, J::centred, { 360, 675, 100, 18 });
-    curveList = &addList ("Curve List", ChoiceTexts::curves, { 360, 697, 100, 20 });
-    ditherToggle = &addToggle ("Dither Toggle", "Dither", { 485, 695, 80, 22 });
-    jitterSlider = &addSlider ("Jitter", rotary, 80, { 600, 665, 75, 78 }, SliderColours::full);
-    addLabel ("Jitter Label", "Jitter", 14.0f, J::centred, { 588, 740, 100, 18 });
+    controls.addGroup ("Converter Group", "Converter", { 15, 652, 720, 110 }, true);
+    controls.addLabel ("Rate Unit Label", "Rate unit", 14.0f, J::centred, { 30, 675, 100, 18 });
+    rateUnitList = &controls.addList ("Rate Unit List", ChoiceTexts::rateUnits, { 30, 697, 100, 20 });
+    rateHzSlider = &controls.addSlider ("Rate Hz", rotary, 80, { 150, 665, 75, 78 }, SliderColours::full);
+    controls.addLabel ("Rate Hz Label", "Rate Hz", 14.0f, J::centred, { 138, 740, 100, 18 });
+    antialiasToggle = &controls.addToggle ("Antialias Toggle", "Anti-alias", { 250, 695, 95, 22 });
+    controls.addLabel ("Curve Label", "Curve", 14.0f, J::centred, { 360, 675, 100, 18 });
+    curveList = &controls.addList ("Curve List", ChoiceTexts::curves, { 360, 697, 100, 20 });
+    ditherToggle = &controls.addToggle ("Dither Toggle", "Dither", { 485, 695, 80, 22 });
+    jitterSlider = &controls.addSlider ("Jitter", rotary, 80, { 600, 665, 75, 78 }, SliderColours::full);
+    controls.addLabel ("Jitter Label", "Jitter", 14.0f, J::centred, { 588, 740, 100, 18 });
 
     // In the free space of the header, beside the name.
-    presetSelector = &addChild (std::make_unique<PresetSelector> (owner));
+    presetSelector = &controls.addChild (std::make_unique<PresetSelector> (owner));
     presetSelector->setBounds (410, 22, 142, 48);
     presetSelector->setListColours (juce::Colour (grey), juce::Colour (nearBlack));
     presetSelector->onProblem = [this] (const juce::String& title, const juce::String& message) { presetDialogs->showProblem (title, message); };
@@ -125,10 +127,10 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     for (const auto percent : EditorScale::choicesInPercent)
         scaleTexts.add (EditorScale::toText ((float) percent / 100.0f));
 
-    helpButton = &addTextButton ("Help button", "?", { 627, 4, 22, 18 });
+    helpButton = &controls.addTextButton ("Help button", "?", { 627, 4, 22, 18 });
     helpButton->setColour (juce::TextButton::buttonColourId, juce::Colour (nearBlack));
     helpButton->setColour (juce::TextButton::textColourOffId, juce::Colour (grey));
-    scaleList = &addList ("Scale List", scaleTexts, { 655, 4, 80, 18 });
+    scaleList = &controls.addList ("Scale List", scaleTexts, { 655, 4, 80, 18 });
     scaleList->onChange = [this]
     {
         if (const auto index = scaleList->getSelectedItemIndex(); index >= 0)
@@ -141,37 +143,37 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     gainOutMeter->setSource (audioProcessor.outputLevel);
 
     namespace ID = ParameterIDs;
-    attach (ID::gainIn, *gainIn);
-    attach (ID::gainOut, *gainOut);
-    attach (ID::rate, *rateSlider);
-    attach (ID::bits, *qualitySlider);
-    attach (ID::dryWet, *dryWet);
-    attach (ID::quality, *filterQuality);
-    attach (ID::frequency, *filterFrequency);
-    attach (ID::prePost, *prePost);
-    attach (ID::filterActive, *filterToggle);
-    attach (ID::filterType, *filterList);
-    attach (ID::rate3, *lfoFreqFilter);
-    attach (ID::amount3, *lfoAmtFilter);
-    attach (ID::waveform3, *filterWaveformList);
-    attach (ID::syncFilter, *lfoToggle1);
-    attach (ID::syncFilterFreqSpeed, *syncList);
-    attach (ID::rate2, *lfoRateFreq);
-    attach (ID::amount2, *lfoRateAmt);
-    attach (ID::waveform2, *rateWaveformList);
-    attach (ID::syncRate, *lfoToggle2);
-    attach (ID::syncRateSpeed, *syncList2);
-    attach (ID::rate1, *lfoQFreq);
-    attach (ID::amount1, *lfoQAmt);
-    attach (ID::waveform1, *bitWaveformList);
-    attach (ID::syncBit, *lfoToggle3);
-    attach (ID::syncBitSpeed, *syncList3);
-    attach (ID::rateUnit, *rateUnitList);
-    attach (ID::rateHz, *rateHzSlider);
-    attach (ID::antialias, *antialiasToggle);
-    attach (ID::curve, *curveList);
-    attach (ID::dither, *ditherToggle);
-    attach (ID::jitter, *jitterSlider);
+    controls.attach (ID::gainIn, *gainIn);
+    controls.attach (ID::gainOut, *gainOut);
+    controls.attach (ID::rate, *rateSlider);
+    controls.attach (ID::bits, *qualitySlider);
+    controls.attach (ID::dryWet, *dryWet);
+    controls.attach (ID::quality, *filterQuality);
+    controls.attach (ID::frequency, *filterFrequency);
+    controls.attach (ID::prePost, *prePost);
+    controls.attach (ID::filterActive, *filterToggle);
+    controls.attach (ID::filterType, *filterList);
+    controls.attach (ID::rate3, *lfoFreqFilter);
+    controls.attach (ID::amount3, *lfoAmtFilter);
+    controls.attach (ID::waveform3, *filterWaveformList);
+    controls.attach (ID::syncFilter, *lfoToggle1);
+    controls.attach (ID::syncFilterFreqSpeed, *syncList);
+    controls.attach (ID::rate2, *lfoRateFreq);
+    controls.attach (ID::amount2, *lfoRateAmt);
+    controls.attach (ID::waveform2, *rateWaveformList);
+    controls.attach (ID::syncRate, *lfoToggle2);
+    controls.attach (ID::syncRateSpeed, *syncList2);
+    controls.attach (ID::rate1, *lfoQFreq);
+    controls.attach (ID::amount1, *lfoQAmt);
+    controls.attach (ID::waveform1, *bitWaveformList);
+    controls.attach (ID::syncBit, *lfoToggle3);
+    controls.attach (ID::syncBitSpeed, *syncList3);
+    controls.attach (ID::rateUnit, *rateUnitList);
+    controls.attach (ID::rateHz, *rateHzSlider);
+    controls.attach (ID::antialias, *antialiasToggle);
+    controls.attach (ID::curve, *curveList);
+    controls.attach (ID::dither, *ditherToggle);
+    controls.attach (ID::jitter, *jitterSlider);
 
     const std::pair<LookIndex, int> tickCounts[] {
         { editorLook, 10 }, { qualityKnob, 24 }, { filterQualityKnob, 10 }, { filterFrequencyKnob, 41 },
@@ -228,163 +230,10 @@ PluginEditor::~PluginEditor()
     audioProcessor.editorClosing();
     setLookAndFeel (nullptr);
 
-    sliderAttachments.clear();
-    listAttachments.clear();
-    buttonAttachments.clear();
-
-    for (auto& child : children)
-        child.reset();
-
     removeChildComponent (&analyser);
 }
 
 //==============================================================================
-template <typename ComponentType>
-ComponentType& PluginEditor::addChild (std::unique_ptr<ComponentType> component)
-{
-    auto& result = *component;
-    addAndMakeVisible (result);
-    children.push_back (std::move (component));
-    return result;
-}
-
-juce::GroupComponent& PluginEditor::addGroup (const char* name, const char* title, juce::Rectangle<int> bounds, bool titleLeft)
-{
-    auto& group = addChild (std::make_unique<juce::GroupComponent> (name, juce::translate (title)));
-
-    if (titleLeft)
-        group.setTextLabelPosition (juce::Justification::centredLeft);
-
-    group.setColour (juce::GroupComponent::outlineColourId, juce::Colour (nearBlack));
-    group.setColour (juce::GroupComponent::textColourId, juce::Colour (orange));
-    group.setBounds (bounds);
-    return group;
-}
-
-juce::Slider& PluginEditor::addSlider (const char* name, juce::Slider::SliderStyle style, int textBoxWidth,
-                                       juce::Rectangle<int> bounds, SliderColours colours)
-{
-    auto& slider = addChild (std::make_unique<juce::Slider> (name));
-    slider.setSliderStyle (style);
-
-    if (textBoxWidth > 0)
-        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, textBoxWidth, 20);
-    else
-        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
-
-    if (colours != SliderColours::knob)
-    {
-        slider.setColour (juce::Slider::backgroundColourId, juce::Colour (darkGrey));
-        slider.setColour (juce::Slider::thumbColourId, juce::Colour (orange));
-        slider.setColour (juce::Slider::trackColourId, juce::Colour (nearBlack));
-    }
-    else
-    {
-        slider.setColour (juce::Slider::thumbColourId, juce::Colour (orange));
-    }
-
-    if (colours != SliderColours::toggle)
-    {
-        slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (grey));
-        slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (nearBlack));
-    }
-
-    slider.setBounds (bounds);
-    return slider;
-}
-
-juce::Label& PluginEditor::addLabel (const char* name, const char* text, float fontHeight, juce::Justification justification,
-                                     juce::Rectangle<int> bounds, bool greyText)
-{
-    auto& label = addChild (std::make_unique<juce::Label> (name, juce::translate (text)));
-    label.setFont (juce::Font (fontHeight, juce::Font::plain).withTypefaceStyle ("Regular"));
-    label.setJustificationType (justification);
-    label.setEditable (false, false, false);
-    label.setColour (juce::TextEditor::textColourId, juce::Colour (black));
-    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-
-    if (greyText)
-        label.setColour (juce::Label::textColourId, juce::Colour (grey));
-
-    label.setBounds (bounds);
-    return label;
-}
-
-juce::ComboBox& PluginEditor::addList (const char* name, const juce::StringArray& items, juce::Rectangle<int> bounds)
-{
-    auto& list = addChild (std::make_unique<juce::ComboBox> (name));
-    list.setEditableText (false);
-    list.setJustificationType (juce::Justification::centredLeft);
-    list.setTextWhenNothingSelected ({});
-    list.setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
-
-    for (int i = 0; i < items.size(); ++i)
-        list.addItem (juce::translate (items[i]), i + 1);
-
-    list.addListener (this);
-    list.setBounds (bounds);
-    return list;
-}
-
-juce::ToggleButton& PluginEditor::addToggle (const char* name, const char* text, juce::Rectangle<int> bounds)
-{
-    auto& toggle = addChild (std::make_unique<juce::ToggleButton> (name));
-    toggle.setButtonText (juce::translate (text));
-    toggle.setColour (juce::ToggleButton::textColourId, juce::Colour (grey));
-    toggle.setBounds (bounds);
-    return toggle;
-}
-
-juce::TextButton& PluginEditor::addTextButton (const char* name, const char* text, juce::Rectangle<int> bounds)
-{
-    auto& button = addChild (std::make_unique<juce::TextButton> (name));
-    button.setButtonText (juce::translate (text));
-    button.addListener (this);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colour (orange));
-    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (black));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colour (black));
-    button.setColour (juce::TextButton::textColourOnId, juce::Colour (black));
-    button.setBounds (bounds);
-    return button;
-}
-
-Meter& PluginEditor::addMeter (const char* name, juce::Rectangle<int> bounds)
-{
-    auto& meter = addChild (std::make_unique<Meter>());
-    meter.setName (name);
-    meter.setBounds (bounds);
-    return meter;
-}
-
-void PluginEditor::attach (const char* parameterID, juce::Slider& slider)
-{
-    slider.setComponentID (parameterID);
-    slider.setTooltip (juce::translate (ParameterDescriptions::of (parameterID)));
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, parameterID, slider));
-
-    // Typed text that is no number leaves the value alone, instead of reading as 0 and
-    // setting the range's minimum; a number with a unit ("8 bit", "-6 dB", "1.2k") counts.
-    slider.valueFromTextFunction = [&slider, toValue = slider.valueFromTextFunction] (const juce::String& text)
-    {
-        const auto typed = ValueTextParser::parse (text);
-        return typed ? toValue (NumberText::format (*typed)) : slider.getValue();
-    };
-}
-
-void PluginEditor::attach (const char* parameterID, juce::ComboBox& list)
-{
-    list.setComponentID (parameterID);
-    list.setTooltip (juce::translate (ParameterDescriptions::of (parameterID)));
-    listAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (valueTreeState, parameterID, list));
-}
-
-void PluginEditor::attach (const char* parameterID, juce::Button& button)
-{
-    button.setComponentID (parameterID);
-    button.setTooltip (juce::translate (ParameterDescriptions::of (parameterID)));
-    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (valueTreeState, parameterID, button));
-}
-
 //==============================================================================
 void PluginEditor::paint (juce::Graphics& g)
 {
@@ -706,14 +555,6 @@ void PluginEditor::setAccessibleTitles()
 }
 
 //==============================================================================
-void PluginEditor::showKnobActive (MyLookAndFeel& look, bool active)
-{
-    look.knobLightColour = juce::Colour (darkGrey);
-    look.knobDarkColour = juce::Colour (nearBlack);
-    look.pointerColour = juce::Colour (active ? MyLookAndFeel::activePointerColour : nearBlack);
-    look.tickColour = juce::Colour (grey);
-}
-
 // Runs inside every paint: the filter controls follow the filter switch, and each LFO's
 // rate knob and note-value list follow its SYNC switch. Setters that change nothing cause
 // no repaint, so this cannot drive itself.
@@ -730,8 +571,8 @@ void PluginEditor::updateDependentStates()
         filterList->setItemEnabled (id, filterOn);
 
     filterList->setColour (juce::ComboBox::backgroundColourId, juce::Colour (filterOn ? nearBlack : darkGrey));
-    showKnobActive (looks[filterFrequencyKnob], filterOn);
-    showKnobActive (looks[filterQualityKnob], filterOn);
+    EditorControls::showKnobActive (looks[filterFrequencyKnob], filterOn);
+    EditorControls::showKnobActive (looks[filterQualityKnob], filterOn);
 
     const struct { juce::ToggleButton* toggle; juce::Slider* rateKnob; juce::ComboBox* noteValues; LookIndex look; } sections[] {
         { lfoToggle1, lfoFreqFilter, syncList, lfoFreqFilterKnob },
@@ -748,12 +589,12 @@ void PluginEditor::updateDependentStates()
             section.noteValues->setItemEnabled (id, synced);
 
         section.noteValues->setColour (juce::ComboBox::backgroundColourId, juce::Colour (synced ? nearBlack : darkGrey));
-        showKnobActive (looks[(size_t) section.look], ! synced);
+        EditorControls::showKnobActive (looks[(size_t) section.look], ! synced);
     }
 
     // In Hz mode the rate comes from "Rate Hz"; in samples mode from the RATE knob.
     const auto inHz = rateUnitList->getSelectedItemIndex() == 1;
     rateHzSlider->setEnabled (inHz);
     rateSlider->setEnabled (! inHz);
-    showKnobActive (looks[rateHzKnob], inHz);
+    EditorControls::showKnobActive (looks[rateHzKnob], inHz);
 }

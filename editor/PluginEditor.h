@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorControls.h"
 #include "editor/KeyboardNavigation.h"
 #include "editor/ManualLocation.h"
 #include "editor/Meter.h"
@@ -91,28 +92,7 @@ private:
         numLooks
     };
 
-    enum class SliderColours { full, knob, toggle };
-
-    juce::GroupComponent& addGroup (const char* name, const char* title, juce::Rectangle<int> bounds, bool titleLeft);
-    juce::Slider& addSlider (const char* name, juce::Slider::SliderStyle style, int textBoxWidth,
-                             juce::Rectangle<int> bounds, SliderColours colours);
-    juce::Label& addLabel (const char* name, const char* text, float fontHeight, juce::Justification justification,
-                           juce::Rectangle<int> bounds, bool greyText = true);
-    juce::ComboBox& addList (const char* name, const juce::StringArray& items, juce::Rectangle<int> bounds);
-    juce::ToggleButton& addToggle (const char* name, const char* text, juce::Rectangle<int> bounds);
-    juce::TextButton& addTextButton (const char* name, const char* text, juce::Rectangle<int> bounds);
-    Meter& addMeter (const char* name, juce::Rectangle<int> bounds);
-
-    template <typename ComponentType>
-    ComponentType& addChild (std::unique_ptr<ComponentType> component);
-
-    // Binds the control to the parameter, whose identifier becomes the control's component ID.
-    void attach (const char* parameterID, juce::Slider& slider);
-    void attach (const char* parameterID, juce::ComboBox& list);
-    void attach (const char* parameterID, juce::Button& button);
-
     void updateDependentStates();
-    static void showKnobActive (MyLookAndFeel& look, bool active);
 
     void loadPreset();
     void savePreset();
@@ -127,12 +107,9 @@ private:
 
     std::array<MyLookAndFeel, numLooks> looks;
 
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> listAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-
-    // Every child, owned in creation (and stacking) order; the pointers below refer into it.
-    std::vector<std::unique_ptr<juce::Component>> children;
+    // Every child but the analyser, in creation (and stacking) order; the pointers below
+    // refer into it. After the looks, which must outlive the controls that use them.
+    EditorControls controls { *this, valueTreeState, this, this };
 
     juce::Slider* gainIn = nullptr;
     juce::Slider* rateSlider = nullptr;
