@@ -39,8 +39,12 @@ add_library(vozarezoza_core STATIC
     dsp/Oscillator.cpp
     editor/AnalyserComponent.cpp
     editor/BackgroundArtwork.cpp
+    editor/ConverterPage.cpp
     editor/EditorControls.cpp
     editor/EditorScale.cpp
+    editor/EditorStrip.cpp
+    editor/FollowerLevelBar.cpp
+    editor/FollowerPage.cpp
     editor/KeyboardNavigation.cpp
     editor/ManualLocation.cpp
     editor/Meter.cpp

@@ -109,9 +109,10 @@ bool KeyboardNavigation::keyPressed (const juce::KeyPress& key, juce::Component*
     if (auto* list = dynamic_cast<juce::ComboBox*> (originator))
         return moveList (*list, key);
 
-    if (auto* toggle = dynamic_cast<juce::ToggleButton*> (originator); toggle != nullptr && key == juce::KeyPress::spaceKey)
+    // Space presses a focused button (a switch, a tab), as everywhere on the desktop.
+    if (auto* button = dynamic_cast<juce::Button*> (originator); button != nullptr && key == juce::KeyPress::spaceKey)
     {
-        toggle->triggerClick();
+        button->triggerClick();
         return true;
     }
 

@@ -9,8 +9,8 @@
     order given (the editor's visual order, group by group); on a focused knob or slider the
     arrows move it by 1 % of its travel, Page Up and Page Down by 10 %, Home and End to its
     ends; on a focused list the arrows step through the choices (the framework's own) and
-    Home, End, Page Up and Page Down go to the first, last, or three further; Space toggles
-    a focused switch. Every step goes through the control, so it reaches the parameter, the
+    Home, End, Page Up and Page Down go to the first, last, or three further; Space presses
+    a focused button (toggles a switch). Every step goes through the control, so it reaches the parameter, the
     host and the undo history as a click does.
 
     The focused control gets a ring, drawn by paintFocusRing() over the editor's children,

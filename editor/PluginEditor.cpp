@@ -4,6 +4,7 @@
 #include "editor/BackgroundArtwork.h"
 #include "editor/EditorControls.h"
 #include "editor/EditorScale.h"
+#include "editor/EditorStrip.h"
 #include "editor/ManualLocation.h"
 #include "editor/NativePresetDialogs.h"
 #include "state/PresetFiles.h"
@@ -102,18 +103,10 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     redoButton = &controls.addTextButton ("redo button", "Redo", { 670, 165, 50, 25 });
     controls.addLabel ("new label", "vozareZOZA " VOZ_VERSION, 12.0f, J::centred, R { 15, 625, 720, 20 }, false);
 
-    // The converter strip, below the original layout and in its style.
-    controls.addGroup ("Converter Group", "Converter", { 15, 652, 720, 110 }, true);
-    controls.addLabel ("Rate Unit Label", "Rate unit", 14.0f, J::centred, { 30, 675, 100, 18 });
-    rateUnitList = &controls.addList ("Rate Unit List", ChoiceTexts::rateUnits, { 30, 697, 100, 20 });
-    rateHzSlider = &controls.addSlider ("Rate Hz", rotary, 80, { 150, 665, 75, 78 }, SliderColours::full);
-    controls.addLabel ("Rate Hz Label", "Rate Hz", 14.0f, J::centred, { 138, 740, 100, 18 });
-    antialiasToggle = &controls.addToggle ("Antialias Toggle", "Anti-alias", { 250, 695, 95, 22 });
-    controls.addLabel ("Curve Label", "Curve", 14.0f, J::centred, { 360, 675, 100, 18 });
-    curveList = &controls.addList ("Curve List", ChoiceTexts::curves, { 360, 697, 100, 20 });
-    ditherToggle = &controls.addToggle ("Dither Toggle", "Dither", { 485, 695, 80, 22 });
-    jitterSlider = &controls.addSlider ("Jitter", rotary, 80, { 600, 665, 75, 78 }, SliderColours::full);
-    controls.addLabel ("Jitter Label", "Jitter", 14.0f, J::centred, { 588, 740, 100, 18 });
+    // The strip below the original layout, in its style: the converter's and the follower's pages.
+    strip = &controls.addChild (std::make_unique<EditorStrip> (owner, state));
+    strip->setName ("Strip");
+    strip->setBounds (15, 652, EditorStrip::width, EditorStrip::height);
 
     // In the free space of the header, beside the name.
     presetSelector = &controls.addChild (std::make_unique<PresetSelector> (owner));
@@ -168,17 +161,11 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     controls.attach (ID::waveform1, *bitWaveformList);
     controls.attach (ID::syncBit, *lfoToggle3);
     controls.attach (ID::syncBitSpeed, *syncList3);
-    controls.attach (ID::rateUnit, *rateUnitList);
-    controls.attach (ID::rateHz, *rateHzSlider);
-    controls.attach (ID::antialias, *antialiasToggle);
-    controls.attach (ID::curve, *curveList);
-    controls.attach (ID::dither, *ditherToggle);
-    controls.attach (ID::jitter, *jitterSlider);
 
     const std::pair<LookIndex, int> tickCounts[] {
         { editorLook, 10 }, { qualityKnob, 24 }, { filterQualityKnob, 10 }, { filterFrequencyKnob, 41 },
         { dryWetKnob, 11 }, { lfoFreqFilterKnob, 20 }, { lfoAmtFilterKnob, 40 }, { lfoRateFreqKnob, 20 },
-        { lfoRateAmtKnob, 40 }, { lfoQFreqKnob, 20 }, { lfoQAmtKnob, 40 }, { rateHzKnob, 20 }, { jitterKnob, 10 },
+        { lfoRateAmtKnob, 40 }, { lfoQFreqKnob, 20 }, { lfoQAmtKnob, 40 },
     };
 
     for (const auto& [look, ticks] : tickCounts)
@@ -195,15 +182,13 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     lfoRateAmt->setLookAndFeel (&looks[lfoRateAmtKnob]);
     lfoQFreq->setLookAndFeel (&looks[lfoQFreqKnob]);
     lfoQAmt->setLookAndFeel (&looks[lfoQAmtKnob]);
-    rateHzSlider->setLookAndFeel (&looks[rateHzKnob]);
-    jitterSlider->setLookAndFeel (&looks[jitterKnob]);
 
     for (auto* list : { filterList, filterWaveformList, syncList, rateWaveformList, syncList2, bitWaveformList, syncList3,
-                        rateUnitList, curveList, scaleList })
+                        scaleList })
         for (const auto id : { juce::ComboBox::textColourId, juce::ComboBox::arrowColourId, juce::ComboBox::outlineColourId })
             list->setColour (id, juce::Colour (grey));
 
-    for (auto* list : { filterWaveformList, rateWaveformList, bitWaveformList, rateUnitList, curveList, scaleList })
+    for (auto* list : { filterWaveformList, rateWaveformList, bitWaveformList, scaleList })
         list->setColour (juce::ComboBox::backgroundColourId, juce::Colour (nearBlack));
 
     setTooltips();
@@ -252,13 +237,13 @@ void PluginEditor::paint (juce::Graphics& g)
 
     // The strip below carries on the picture's diagonal gradient where its bottom row ends,
     // from its left-hand grey to its right-hand one.
-    const juce::Rectangle<int> strip { 0, layoutHeight, layoutWidth, converterStripHeight };
+    const juce::Rectangle<int> stripArea { 0, layoutHeight, layoutWidth, converterStripHeight };
 
-    if (g.clipRegionIntersects (strip))
+    if (g.clipRegionIntersects (stripArea))
     {
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff282828), 0.0f, (float) layoutHeight,
-                                                 juce::Colour (0xff1a1a1a), (float) layoutWidth, (float) strip.getBottom(), false));
-        g.fillRect (strip);
+                                                 juce::Colour (0xff1a1a1a), (float) layoutWidth, (float) stripArea.getBottom(), false));
+        g.fillRect (stripArea);
     }
 
     updateDependentStates();
@@ -518,8 +503,10 @@ std::vector<juce::Component*> PluginEditor::controlsInTabOrder() const
              dryWet,
              lfoFreqFilter, lfoAmtFilter, filterWaveformList, lfoToggle1, syncList,
              lfoRateFreq, lfoRateAmt, rateWaveformList, lfoToggle2, syncList2,
-             lfoQFreq, lfoQAmt, bitWaveformList, lfoToggle3, syncList3,
-             rateUnitList, rateHzSlider, antialiasToggle, curveList, ditherToggle, jitterSlider })
+             lfoQFreq, lfoQAmt, bitWaveformList, lfoToggle3, syncList3 })
+        order.push_back (control);
+
+    for (const auto& [control, title] : strip->controlsInTabOrder())
         order.push_back (control);
 
     return order;
@@ -540,18 +527,22 @@ void PluginEditor::setAccessibleTitles()
         { lfoToggle2, "Hold LFO tempo sync" }, { syncList2, "Hold LFO note value" },
         { lfoQFreq, "Bit depth LFO speed" }, { lfoQAmt, "Bit depth LFO amount" }, { bitWaveformList, "Bit depth LFO waveform" },
         { lfoToggle3, "Bit depth LFO tempo sync" }, { syncList3, "Bit depth LFO note value" },
-        { rateUnitList, "Rate unit" }, { rateHzSlider, "Rate in hertz" }, { antialiasToggle, "Anti-alias" },
-        { curveList, "Quantiser curve" }, { ditherToggle, "Dither" }, { jitterSlider, "Jitter" },
         { scaleList, "Editor size" }, { helpButton, "Manual" },
     };
 
-    for (const auto& [control, title] : titles)
+    const auto setTitle = [] (juce::Component* control, const char* title)
     {
         control->setTitle (juce::translate (title));
 
         if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (control))
             control->setDescription (tip->getTooltip());
-    }
+    };
+
+    for (const auto& [control, title] : titles)
+        setTitle (control, title);
+
+    for (const auto& [control, title] : strip->controlsInTabOrder())
+        setTitle (control, title);
 }
 
 //==============================================================================
@@ -593,8 +584,6 @@ void PluginEditor::updateDependentStates()
     }
 
     // In Hz mode the rate comes from "Rate Hz"; in samples mode from the RATE knob.
-    const auto inHz = rateUnitList->getSelectedItemIndex() == 1;
-    rateHzSlider->setEnabled (inHz);
-    rateSlider->setEnabled (! inHz);
-    EditorControls::showKnobActive (looks[rateHzKnob], inHz);
+    rateSlider->setEnabled (! strip->getConverterPage().isRateInHz());
+    strip->getConverterPage().updateDependentStates();
 }

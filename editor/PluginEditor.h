@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorControls.h"
+#include "editor/EditorStrip.h"
 #include "editor/KeyboardNavigation.h"
 #include "editor/ManualLocation.h"
 #include "editor/Meter.h"
@@ -88,7 +89,6 @@ private:
     {
         editorLook, qualityKnob, filterQualityKnob, filterFrequencyKnob, dryWetKnob,
         lfoFreqFilterKnob, lfoAmtFilterKnob, lfoRateFreqKnob, lfoRateAmtKnob, lfoQFreqKnob, lfoQAmtKnob,
-        rateHzKnob, jitterKnob,
         numLooks
     };
 
@@ -136,13 +136,7 @@ private:
     juce::ToggleButton* lfoToggle1 = nullptr;
     juce::ToggleButton* lfoToggle2 = nullptr;
     juce::ToggleButton* lfoToggle3 = nullptr;
-    juce::ComboBox* rateUnitList = nullptr;
-    juce::Slider* rateHzSlider = nullptr;
-    juce::ToggleButton* antialiasToggle = nullptr;
-    juce::ComboBox* curveList = nullptr;
     juce::ComboBox* scaleList = nullptr;
-    juce::ToggleButton* ditherToggle = nullptr;
-    juce::Slider* jitterSlider = nullptr;
     juce::TextButton* loadButton = nullptr;
     juce::TextButton* saveButton = nullptr;
     juce::TextButton* undoButton = nullptr;
@@ -151,6 +145,7 @@ private:
     Meter* gainInMeter = nullptr;
     Meter* gainOutMeter = nullptr;
     PresetSelector* presetSelector = nullptr;
+    EditorStrip* strip = nullptr;
 
     juce::Image backgroundImage;
     float scale = 1.0f;
@@ -161,7 +156,8 @@ public:
     /** The size of the original layout, which the converter strip lies below. */
     static constexpr int layoutWidth = 750, layoutHeight = 650;
 
-    /** The height of the strip of converter controls below the original layout. */
+    /** The height of the strip below the original layout (the converter's and the
+        follower's pages). */
     static constexpr int converterStripHeight = 120;
 
 private:

@@ -22,6 +22,7 @@ namespace ChoiceTexts
 
     inline const juce::StringArray rateUnits { "samples", "Hz" };
     inline const juce::StringArray followSources { "input", "sidechain" };
+    inline const juce::StringArray followSourcesInEditor { "Input", "Sidechain" };
     inline const juce::StringArray curves { juce::String ("linear"), juce::String (juce::CharPointer_UTF8 ("\xc2\xb5-law")),
                                             juce::String ("A-law") };
 }

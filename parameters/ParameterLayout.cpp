@@ -42,10 +42,13 @@ namespace
         100 ms: each tenth of the knob's travel multiplies it alike). */
     juce::NormalisableRange<float> ratioRange (float minimum, float maximum)
     {
-        return { minimum, maximum,
-                 [] (float start, float end, float proportion) { return start * std::pow (end / start, proportion); },
-                 [] (float start, float end, float value) { return std::log (value / start) / std::log (end / start); },
-                 [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
+        juce::NormalisableRange<float> range { minimum, maximum,
+                                               [] (float start, float end, float proportion) { return start * std::pow (end / start, proportion); },
+                                               [] (float start, float end, float value) { return std::log (value / start) / std::log (end / start); },
+                                               [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
+        // Shown to the hundredth; the functions above keep the values continuous.
+        range.interval = 0.01f;
+        return range;
     }
 
     /** A range of whole numbers whose normalised value moves by equal ratios: each step of

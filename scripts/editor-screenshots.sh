@@ -2,13 +2,16 @@
 # Screenshots of the standalone application's editor at given sizes, under a virtual X
 # server of its own:
 #
-#   scripts/editor-screenshots.sh [--playing AUDIO] OUTDIR [PERCENT...]   (default: 75 100 150 200)
+#   scripts/editor-screenshots.sh [--playing AUDIO] [--page follower] OUTDIR [PERCENT...]
+#                                                             (default sizes: 75 100 150 200)
 #
 # Each size is set as a user leaves it: in the state the application keeps in its settings
 # file (a home folder of its own per run). OUTDIR gets editor-PERCENT.png, the editor alone,
 # cut out of the window. With --playing the application runs on a JACK server without
 # hardware (scripts/jack-record.sh) with the audio file (stereo, 48 kHz) playing into it, and
 # the shot is taken once the meters and the analyser show it, as the editor looks in use.
+# With --page follower the strip below shows the envelope follower's page (its tab clicked),
+# and the shots are named editor-follower-PERCENT.png.
 # Needs a build (build/) and Xvfb, xdotool and ImageMagick, and for --playing JACK and sox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +23,13 @@ if [ "${1:-}" = --playing ]; then
     playing=$(realpath "${2:?usage: $0 [--playing AUDIO] OUTDIR [PERCENT...]}")
     shift 2
 fi
-out=${1:?usage: $0 [--playing AUDIO] OUTDIR [PERCENT...]}
+page=""
+if [ "${1:-}" = --page ]; then
+    page=${2:?usage: $0 [--playing AUDIO] [--page follower] OUTDIR [PERCENT...]}
+    [ "$page" = follower ] || { echo "$0: the only page to choose is follower" >&2; exit 2; }
+    shift 2
+fi
+out=${1:?usage: $0 [--playing AUDIO] [--page follower] OUTDIR [PERCENT...]}
 shift
 percents=("$@")
 [ ${#percents[@]} -gt 0 ] || percents=(75 100 150 200)
@@ -84,6 +93,14 @@ for percent in "${percents[@]}"; do
     [ -n "$window" ] && [ "${geometry%x*}" -ge "$width" ] 2> /dev/null \
         || { echo "$0: no window of the editor's width at $percent % within 30 s" >&2; cat "$work/app-$percent.log" >&2; exit 1; }
 
+    # The follower's tab, in the strip's top left corner (in the layout at 100 %: 25, 652).
+    if [ -n "$page" ]; then
+        bounded 30 import -window "$window" "$work/window.png"
+        read -r windowWidth windowHeight < <(identify -format '%w %h\n' "$work/window.png")
+        frame=$(( (windowWidth - width) / 2 ))
+        bounded 10 xdotool mousemove --window "$window" $(( frame + 160 * percent / 100 )) $(( windowHeight - height - frame + 661 * percent / 100 )) click 1
+    fi
+
     # The editor sits inside the window's frame, as wide on every side, below its title bar;
     # the shot is taken once the editor has painted (an empty window is black), and with
     # audio playing, once the analyser and the meters show it (idle, they show none).
@@ -92,18 +109,18 @@ for percent in "${percents[@]}"; do
         bounded 30 import -window "$window" "$work/window.png"
         read -r windowWidth windowHeight < <(identify -format '%w %h\n' "$work/window.png")
         frame=$(( (windowWidth - width) / 2 ))
-        convert "$work/window.png" -crop "${width}x${height}+${frame}+$((windowHeight - height - frame))" +repage \
-                "$out/editor-$percent.png"
-        mean=$(convert "$out/editor-$percent.png" -format '%[fx:int(mean*1000)]' info:)
+        shot="$out/editor-${page:+$page-}$percent.png"
+        convert "$work/window.png" -crop "${width}x${height}+${frame}+$((windowHeight - height - frame))" +repage "$shot"
+        mean=$(convert "$shot" -format '%[fx:int(mean*1000)]' info:)
         if [ -n "$playing" ]; then
-            spectrum=$(pixels "$out/editor-$percent.png" "$(scaled "$analyser" "$percent")" 'r>0.75 && g>0.35 && g<0.75 && b<0.35 ? 1 : 0')
-            bars=$(pixels "$out/editor-$percent.png" "$(scaled "$meters" "$percent")" 'g>0.45 && g>r && b<0.4 ? 1 : 0')
+            spectrum=$(pixels "$shot" "$(scaled "$analyser" "$percent")" 'r>0.75 && g>0.35 && g<0.75 && b<0.35 ? 1 : 0')
+            bars=$(pixels "$shot" "$(scaled "$meters" "$percent")" 'g>0.45 && g>r && b<0.4 ? 1 : 0')
         fi
         [ "$mean" -gt 20 ] && { [ -z "$playing" ] || { [ "$spectrum" -gt 20 ] && [ "$bars" -gt 100 ]; }; } && { painted=1; break; }
         sleep 0.2
     done
     [ "$painted" = 1 ] || { echo "$0: the editor never painted${playing:+ the audio} at $percent % (spectrum $spectrum, meter $bars pixels)" >&2; cat "$work/app-$percent.log" >&2; exit 1; }
-    echo "$out/editor-$percent.png: ${width} x ${height} (window ${windowWidth} x ${windowHeight})"
+    echo "$shot: ${width} x ${height} (window ${windowWidth} x ${windowHeight})"
 
     kill "$appPid"; wait "$appPid" 2> /dev/null || true; appPid=""
 done

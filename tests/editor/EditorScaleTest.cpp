@@ -3,6 +3,7 @@
 
 #include "editor/AnalyserComponent.h"
 #include "editor/EditorScale.h"
+#include "editor/EditorStrip.h"
 #include "editor/PluginEditor.h"
 #include "processor/BitCrusherAudioProcessor.h"
 #include "state/StateBlob.h"
@@ -41,6 +42,34 @@ namespace
         test::ProcessorFixture fixture;
         std::unique_ptr<PluginEditor> editor;
     };
+
+    /** The editor's children, and in the strip below the layout its group, tabs and the
+        controls of the page it shows, as laid out in the editor. */
+    std::vector<juce::Component*> laidOut (PluginEditor& editor)
+    {
+        std::vector<juce::Component*> found;
+
+        for (auto* child : editor.getChildren())
+        {
+            if (dynamic_cast<EditorStrip*> (child) == nullptr)
+            {
+                found.push_back (child);
+                continue;
+            }
+
+            for (auto* part : child->getChildren())
+            {
+                if (dynamic_cast<ConverterPage*> (part) == nullptr && dynamic_cast<FollowerPage*> (part) == nullptr)
+                    found.push_back (part);
+                else if (part->isVisible())
+                    for (auto* control : part->getChildren())
+                        if (control->isVisible())
+                            found.push_back (control);
+            }
+        }
+
+        return found;
+    }
 
     // What the user operates, and what shows levels: everything but the groups and labels.
     bool isControlOrDisplay (const juce::Component* c)
@@ -96,19 +125,22 @@ TEST (EditorScale, AtEverySizeEachControlLiesInsideItsGroupAndNoTwoOverlap)
     std::vector<juce::Component*> controls;
     float headerBottom = (float) editor.getHeight();
 
-    for (auto* child : editor.getChildren())
-        if (dynamic_cast<juce::GroupComponent*> (child) != nullptr)
-            headerBottom = juce::jmin (headerBottom, (float) child->getY());
+    const auto parts = laidOut (editor);
+    const auto at100 = [&] (juce::Component* c) { return editor.getLocalArea (c, c->getLocalBounds()); };
 
-    for (auto* child : editor.getChildren())
+    for (auto* child : parts)
+        if (dynamic_cast<juce::GroupComponent*> (child) != nullptr)
+            headerBottom = juce::jmin (headerBottom, (float) at100 (child).getY());
+
+    for (auto* child : parts)
     {
         if (! isControlOrDisplay (child))
             continue;
 
         controls.push_back (child);
 
-        for (auto* group : editor.getChildren())
-            if (dynamic_cast<juce::GroupComponent*> (group) != nullptr && group->getBounds().contains (child->getBounds().getCentre()))
+        for (auto* group : parts)
+            if (dynamic_cast<juce::GroupComponent*> (group) != nullptr && at100 (group).contains (at100 (child).getCentre()))
                 groupOf[child] = group;
     }
 
@@ -264,8 +296,9 @@ TEST (EditorScale, OnlyTheStateKeepsTheScaleNeverAPresetOrTheParameterTree)
 
 TEST (EditorScale, AtOneHundredPercentTheEditorIsPixelForPixelTheUnscaledOne)
 {
-    // The editor as it was before it could scale, drawn off screen the same way (its size
-    // list, help button and corner did not exist, so their places are left out).
+    // The original 750 x 650 layout as it was before the editor could scale, drawn off
+    // screen the same way (its size list and help button did not exist, so their places are
+    // left out). The strip below it has pages since, and is checked by its own tests.
     const auto reference = juce::ImageFileFormat::loadFrom (juce::File (VOZ_TEST_SOURCE_DIR "/editor/reference/unscaled-editor.png"));
     ASSERT_TRUE (reference.isValid());
 
@@ -279,7 +312,7 @@ TEST (EditorScale, AtOneHundredPercentTheEditorIsPixelForPixelTheUnscaledOne)
     const juce::Rectangle<int> newParts[] { open.scaleList().getBounds(), { 627, 4, 22, 18 }, { 732, 752, 18, 18 } };
     int differing = 0, compared = 0;
 
-    for (int y = 0; y < image.getHeight(); ++y)
+    for (int y = 0; y < PluginEditor::layoutHeight; ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             if (std::any_of (std::begin (newParts), std::end (newParts), [&] (auto r) { return r.contains (x, y); }))

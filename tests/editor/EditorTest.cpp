@@ -1,7 +1,10 @@
 #include "editor/AnalyserComponent.h"
 #include "editor/Meter.h"
 #include "editor/MyLookAndFeel.h"
+#include "editor/EditorStrip.h"
 #include "editor/PluginEditor.h"
+#include "support/Descendants.h"
+#include "support/MessageLoop.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +22,11 @@ namespace
 
         ~EditorFixture() { delete editor; }
 
+        /** The control of that name, on the editor or in a page of its strip. */
         template <typename Type>
         Type& child (const juce::String& name) const
         {
-            for (auto* c : editor->getChildren())
+            for (auto* c : test::descendants (*editor))
                 if (c->getName() == name)
                     if (auto* typed = dynamic_cast<Type*> (c))
                         return *typed;
@@ -48,6 +52,7 @@ namespace
         if (dynamic_cast<Meter*> (c) != nullptr)                return 'M';
         if (dynamic_cast<AnalyserComponent*> (c) != nullptr)    return 'A';
         if (dynamic_cast<PresetSelector*> (c) != nullptr)       return 'P';
+        if (dynamic_cast<EditorStrip*> (c) != nullptr)          return 'X';
         return '?';
     }
 
@@ -88,13 +93,8 @@ TEST (Editor, ChildrenInCreationOrderWithNamesKindsAndBounds)
         { "LOAD button", 'B', 610, 120, 50, 25 }, { "save button", 'B', 670, 120, 50, 25 },
         { "undo button", 'B', 610, 165, 50, 25 }, { "redo button", 'B', 670, 165, 50, 25 },
         { "new label", 'L', 15, 625, 720, 20 },
-        // The converter strip, below the 750 x 650 layout above.
-        { "Converter Group", 'G', 15, 652, 720, 110 }, { "Rate Unit Label", 'L', 30, 675, 100, 18 },
-        { "Rate Unit List", 'C', 30, 697, 100, 20 }, { "Rate Hz", 'S', 150, 665, 75, 78 },
-        { "Rate Hz Label", 'L', 138, 740, 100, 18 }, { "Antialias Toggle", 'T', 250, 695, 95, 22 },
-        { "Curve Label", 'L', 360, 675, 100, 18 }, { "Curve List", 'C', 360, 697, 100, 20 },
-        { "Dither Toggle", 'T', 485, 695, 80, 22 }, { "Jitter", 'S', 600, 665, 75, 78 },
-        { "Jitter Label", 'L', 588, 740, 100, 18 },
+        // The strip below the 750 x 650 layout above, with the converter's and the follower's pages.
+        { "Strip", 'X', 15, 652, 720, 110 },
         { "Preset Selector", 'P', 410, 22, 142, 48 }, { "Help button", 'B', 627, 4, 22, 18 },
         { "Scale List", 'C', 655, 4, 80, 18 },
         // The framework's corner for resizing.
@@ -116,6 +116,32 @@ TEST (Editor, ChildrenInCreationOrderWithNamesKindsAndBounds)
         EXPECT_EQ (kindOf (children[i]), row.kind) << row.name;
         EXPECT_EQ (children[i]->getBounds(), juce::Rectangle<int> (row.x, row.y, row.w, row.h)) << row.name;
         EXPECT_TRUE (children[i]->isVisible()) << row.name;
+    }
+
+    // The strip's tabs and both pages' controls, where they show in the editor.
+    const Row stripRows[] {
+        { "Strip Group", 'G', 15, 652, 720, 110 }, { "Converter Tab", 'B', 25, 652, 90, 18 }, { "Follower Tab", 'B', 119, 652, 90, 18 },
+        { "Rate Unit Label", 'L', 30, 675, 100, 18 }, { "Rate Unit List", 'C', 30, 697, 100, 20 },
+        { "Rate Hz", 'S', 150, 672, 75, 70 }, { "Rate Hz Label", 'L', 138, 740, 100, 18 },
+        { "Antialias Toggle", 'T', 250, 695, 95, 22 }, { "Curve Label", 'L', 360, 675, 100, 18 },
+        { "Curve List", 'C', 360, 697, 100, 20 }, { "Dither Toggle", 'T', 485, 695, 80, 22 },
+        { "Jitter", 'S', 600, 672, 75, 70 }, { "Jitter Label", 'L', 588, 740, 100, 18 },
+        { "Follow Source Label", 'L', 30, 675, 100, 18 }, { "Follow Source List", 'C', 30, 697, 100, 20 },
+        { "No Sidechain Label", 'L', 20, 722, 120, 18 },
+        { "Follow Attack", 'S', 150, 672, 75, 70 }, { "Follow Attack Label", 'L', 138, 740, 100, 18 },
+        { "Follow Release", 'S', 230, 672, 75, 70 }, { "Follow Release Label", 'L', 218, 740, 100, 18 },
+        { "Follow Bits", 'S', 310, 672, 75, 70 }, { "Follow Bits Label", 'L', 298, 740, 100, 18 },
+        { "Follow Hold", 'S', 390, 672, 75, 70 }, { "Follow Hold Label", 'L', 378, 740, 100, 18 },
+        { "Follow Cutoff", 'S', 470, 672, 75, 70 }, { "Follow Cutoff Label", 'L', 458, 740, 100, 18 },
+        { "Follow Dry Wet", 'S', 550, 672, 75, 70 }, { "Follow Dry Wet Label", 'L', 538, 740, 100, 18 },
+        { "Follower Level", '?', 660, 676, 14, 62 }, { "Follower Level Label", 'L', 635, 740, 64, 18 },
+    };
+
+    for (const auto& row : stripRows)
+    {
+        auto& control = f.child<juce::Component> (row.name);
+        EXPECT_EQ (kindOf (&control), row.kind) << row.name;
+        EXPECT_EQ (f.editor->getLocalArea (&control, control.getLocalBounds()), juce::Rectangle<int> (row.x, row.y, row.w, row.h)) << row.name;
     }
 
     EXPECT_EQ (f.child<juce::Label> ("Filter Frequency Label").getText(), "Frequency\n");
@@ -141,6 +167,10 @@ TEST (Editor, EveryAttachmentMovesItsParameter)
         { "sync bit", "lfo Toggle3", 1.0f }, { "sync bit speed", "sync List3", 8.0f },
         { "rate_unit", "Rate Unit List", 1.0f }, { "rate_hz", "Rate Hz", 26000.0f }, { "antialias", "Antialias Toggle", 1.0f },
         { "curve", "Curve List", 2.0f }, { "dither", "Dither Toggle", 1.0f }, { "jitter", "Jitter", 35.5f },
+        { "follow_source", "Follow Source List", 1.0f }, { "follow_attack", "Follow Attack", 25.0f },
+        { "follow_release", "Follow Release", 700.0f }, { "follow_bits", "Follow Bits", -12.0f },
+        { "follow_rate", "Follow Hold", 40.0f }, { "follow_cutoff", "Follow Cutoff", -3000.0f },
+        { "follow_mix", "Follow Dry Wet", 0.5f },
     };
 
     EditorFixture f;
@@ -153,7 +183,7 @@ TEST (Editor, EveryAttachmentMovesItsParameter)
 
         if (auto* slider = dynamic_cast<juce::Slider*> (control))
         {
-            EXPECT_NEAR (slider->getValue(), row.value, 1.0e-4) << row.control;
+            EXPECT_NEAR (slider->getValue(), row.value, 1.0e-6 * std::max (100.0f, std::abs (row.value))) << row.control;
         }
         else if (auto* list = dynamic_cast<juce::ComboBox*> (control))
         {
@@ -244,6 +274,20 @@ TEST (Editor, DependentStatesFollowTheSwitches)
         EXPECT_EQ (rateHz.isEnabled(), inHz);
         EXPECT_EQ (rate.isEnabled(), ! inHz);
         EXPECT_EQ (pointerOf (rateHz), juce::Colour (inHz ? 0xfff7971e : 0xff1a1a1a));
+    }
+
+    // The follower's page says when it listens to a sidechain that is not connected.
+    auto& note = f.child<juce::Label> ("No Sidechain Label");
+    f.child<EditorStrip> ("Strip").showPage (EditorStrip::Page::follower);
+
+    for (const auto& [source, connected, shown] : { std::tuple { 0.0f, false, false }, std::tuple { 1.0f, false, true },
+                                                    std::tuple { 1.0f, true, false }, std::tuple { 0.0f, true, false } })
+    {
+        f.fixture.set ("follow_source", source);
+        f.fixture.processor->sidechainConnected.store (connected);
+        f.snapshot();
+        f.snapshot();
+        EXPECT_EQ (note.isVisible(), shown) << "source " << source << (connected ? ", connected" : ", none connected");
     }
 }
 
@@ -420,5 +464,26 @@ TEST (LookAndFeel, ScaleDotsSitOnTheSkewedValues)
 
         for (size_t i = 0; i < 3; ++i)
             EXPECT_NEAR (angles[i], expected[i], 0.03) << "skew " << skew << " dot " << i;
+    }
+}
+
+TEST (Editor, TheStripsTabsShowOnePageAtATime)
+{
+    EditorFixture f;
+    auto& converterTab = f.child<juce::TextButton> ("Converter Tab");
+    auto& followerTab = f.child<juce::TextButton> ("Follower Tab");
+    auto& converterList = f.child<juce::ComboBox> ("Rate Unit List");
+    auto& followerList = f.child<juce::ComboBox> ("Follow Source List");
+
+    // The converter's page first, then each tab's own; a tab shows as pressed while its
+    // page shows, and only then.
+    for (const auto& [tab, follower] : { std::pair { &followerTab, true }, std::pair { &converterTab, false }, std::pair { &followerTab, true } })
+    {
+        tab->triggerClick();
+        ASSERT_TRUE (test::dispatchUntil ([&] { return tab->getToggleState() && followerList.getParentComponent()->isVisible() == follower; }));
+        EXPECT_EQ (followerTab.getToggleState(), follower);
+        EXPECT_EQ (converterTab.getToggleState(), ! follower);
+        EXPECT_EQ (followerList.getParentComponent()->isVisible(), follower);
+        EXPECT_EQ (converterList.getParentComponent()->isVisible(), ! follower);
     }
 }

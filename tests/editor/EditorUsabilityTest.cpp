@@ -9,6 +9,7 @@
 #include "editor/PresetSelector.h"
 #include "state/FactoryPresets.h"
 #include "support/CommaLocale.h"
+#include "support/Descendants.h"
 #include "support/ListedParameters.h"
 #include "support/MessageLoop.h"
 #include "support/TestSignals.h"
@@ -75,12 +76,12 @@ namespace
             folder.deleteRecursively();
         }
 
+        /** The control of that name, on the editor or in a page of its strip. */
         template <typename Type>
         Type& child (const char* name)
         {
-            for (auto* c : editor->getChildren())
-                if (c->getName() == name)
-                    return dynamic_cast<Type&> (*c);
+            if (auto* c = test::findNamed (*editor, name))
+                return dynamic_cast<Type&> (*c);
 
             throw std::runtime_error (name);
         }
@@ -104,21 +105,6 @@ namespace
             ASSERT_NE (textBox, nullptr) << slider.getName();
             textBox->setText (text, juce::sendNotificationSync);
             settle();
-        }
-
-        /** The control bound to the parameter, wherever it sits in the editor. */
-        static juce::Component* controlFor (juce::Component& parent, const juce::String& parameterID)
-        {
-            for (auto* c : parent.getChildren())
-            {
-                if (c->getComponentID() == parameterID)
-                    return c;
-
-                if (auto* inside = controlFor (*c, parameterID))
-                    return inside;
-            }
-
-            return nullptr;
         }
 
         test::ProcessorFixture fixture;
@@ -364,7 +350,7 @@ TEST_F (EditorUse, EveryControlHasATooltip)
 {
     int controls = 0;
 
-    for (auto* c : editor->getChildren())
+    for (auto* c : test::descendants (*editor))
     {
         auto* tooltip = dynamic_cast<juce::SettableTooltipClient*> (c);
 
@@ -375,7 +361,9 @@ TEST_F (EditorUse, EveryControlHasATooltip)
         EXPECT_TRUE (tooltip->getTooltip().isNotEmpty()) << c->getName();
     }
 
-    EXPECT_EQ (controls, 37); // 16 sliders, 10 lists (the size among them), 6 switches, 5 buttons (help among them)
+    // 22 sliders, 11 lists (the size among them), 6 switches, 7 buttons (help and the strip's tabs
+    // among them), and the preset selector's list and two buttons.
+    EXPECT_EQ (controls, 49);
     EXPECT_EQ (child<juce::Slider> ("Quality slider").getTooltip(), "Bit depth of the crusher, 1 to 24 bits");
     EXPECT_EQ (child<juce::Slider> ("Rate Slider").getTooltip(), "Hold each value for 1 to 200 samples");
     EXPECT_EQ (child<juce::Slider> ("Filter Frequency").getTooltip(), "Cutoff of the filter, 50 Hz to 20 kHz");
@@ -485,7 +473,12 @@ TEST_F (EditorUse, EveryListedBoundTypedIntoItsControlIsTakenAsPrinted)
         if (parameter.kind != "float")
             continue;
 
-        auto* slider = dynamic_cast<juce::Slider*> (controlFor (*editor, parameter.id));
+        juce::Slider* slider = nullptr;
+
+        for (auto* c : test::descendants (*editor))
+            if (c->getComponentID() == parameter.id)
+                slider = dynamic_cast<juce::Slider*> (c);
+
         ASSERT_NE (slider, nullptr) << "no control for " << parameter.id;
         auto* ranged = fixture.processor->parameters.getParameter (parameter.id);
         const auto minimum = ranged->convertFrom0to1 (0.0f), maximum = ranged->convertFrom0to1 (1.0f);

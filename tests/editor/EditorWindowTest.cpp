@@ -4,6 +4,7 @@
 #include "editor/AnalyserComponent.h"
 #include "editor/PluginEditor.h"
 
+#include "support/Descendants.h"
 #include "support/DesktopAtoms.h"
 #include "support/MessageLoop.h"
 #include "support/TestSignals.h"
@@ -130,20 +131,16 @@ namespace
 
         juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
 
-        /** The editor's child of that name. */
+        /** The control of that name, on the editor or in a page of its strip. */
         juce::Component* find (const juce::String& name) const
         {
-            for (auto* c : editor->getChildren())
-                if (c->getName() == name)
-                    return c;
-
-            return nullptr;
+            return test::findNamed (*editor, name);
         }
 
         /** Orange pixels on the line just outside the control, where its focus ring goes. */
         int orangeAround (const juce::Component& control) const
         {
-            const auto ringArea = control.getBounds().expanded (2);
+            const auto ringArea = editor->getLocalArea (&control, control.getLocalBounds()).expanded (2);
             const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
             int count = 0;
 
@@ -199,7 +196,7 @@ TEST (EditorWindow, TabVisitsEveryControlInVisualOrderAndShiftTabGoesBack)
         "Hold LFO speed", "Hold LFO amount", "Hold LFO waveform", "Hold LFO tempo sync", "Hold LFO note value",
         "Bit depth LFO speed", "Bit depth LFO amount", "Bit depth LFO waveform", "Bit depth LFO tempo sync",
         "Bit depth LFO note value",
-        "Rate unit", "Anti-alias", "Quantiser curve", "Dither", "Jitter",
+        "Converter page", "Follower page", "Rate unit", "Anti-alias", "Quantiser curve", "Dither", "Jitter",
     };
 
     juce::StringArray visited;
@@ -220,6 +217,26 @@ TEST (EditorWindow, TabVisitsEveryControlInVisualOrderAndShiftTabGoesBack)
         EXPECT_TRUE (test::dispatchUntil ([&] { return f.focusedTitle() == expected[i]; }))
             << "Shift+Tab reached " << f.focusedTitle() << ", not " << expected[i];
     }
+
+    // Space on the follower's tab shows its page, whose controls Tab visits next.
+    f.find ("Follower Tab")->grabKeyboardFocus();
+    ASSERT_TRUE (test::dispatchUntil ([&] { return f.focusedTitle() == "Follower page"; }));
+    ASSERT_TRUE (f.press ("space"));
+    ASSERT_TRUE (test::dispatchUntil ([&] { return f.find ("Follow Source List")->isShowing(); })) << "the follower's page did not show";
+
+    const juce::StringArray followerControls { "Follower source", "Follower attack", "Follower release", "Follower on the bit depth",
+                                               "Follower on the hold length", "Follower on the filter cutoff", "Follower on Dry/Wet" };
+    juce::StringArray onThePage;
+
+    for (int i = 0; i < followerControls.size(); ++i)
+    {
+        const auto before = f.focused();
+        ASSERT_TRUE (f.press ("Tab"));
+        ASSERT_TRUE (test::dispatchUntil ([&] { return f.focused() != before; }));
+        onThePage.add (f.focusedTitle());
+    }
+
+    EXPECT_EQ (onThePage.joinIntoString (" | "), followerControls.joinIntoString (" | "));
 }
 
 TEST (EditorWindow, KeysMoveTheFocusedKnobListAndSwitchAndTheRingShowsWhere)
@@ -315,7 +332,7 @@ TEST (EditorWindow, EveryControlHasAnAccessibleTitleAndValue)
     };
 
     visit (*f.editor);
-    EXPECT_EQ (controls, 40); // the 37 controls, and the preset selector's list and two buttons
+    EXPECT_EQ (controls, 49); // the 46 controls (both pages of the strip), and the preset selector's list and two buttons
 
     for (auto* c : f.editor->getChildren())
     {
