@@ -54,7 +54,7 @@ voz_add_test(concurrency_test SOURCES tests/realtime/ConcurrencyTest.cpp LABELS 
 
 # The command-line tool, run as a program on generated files.
 if(TARGET vozarezoza-render)
-    voz_add_test(render_cli_test SOURCES tests/cli/RenderCliTest.cpp tests/cli/ParameterBoundsTest.cpp LABELS cli)
+    voz_add_test(render_cli_test SOURCES tests/cli/RenderCliTest.cpp tests/cli/ParameterBoundsTest.cpp tests/cli/SidechainCliTest.cpp LABELS cli)
     # Renders whose output hashes were recorded before any speed or safety work.
     voz_add_test(render_hash_test SOURCES tests/cli/RenderHashTest.cpp LABELS cli)
     foreach(name render_cli_test render_hash_test)

@@ -44,6 +44,7 @@ namespace
 
             EXPECT_TRUE (std::isfinite (fixture.processor->inputLevel.load()));
             EXPECT_TRUE (std::isfinite (fixture.processor->outputLevel.load()));
+            EXPECT_TRUE (std::isfinite (fixture.processor->followerLevel.load()));
         }
 
         return output;
@@ -90,6 +91,51 @@ TEST (HostileAudio, NonFiniteSamplesCountAsSilenceAndNeverStick)
             // The same as the bad samples replaced by silence, bit for bit: nothing of them
             // stays behind in the filter, the held samples or the smoothers.
             EXPECT_TRUE (test::bitIdentical (out, render (withGain, silenced))) << bad;
+        }
+    }
+}
+
+TEST (HostileAudio, NonFiniteSamplesOnTheSidechainNeverReachTheOutputOrTheFollower)
+{
+    // The follower on the sidechain, moving the bit depth and the cutoff. A NaN or an
+    // infinity there counts as silence, bit for bit; a huge finite sample is limited.
+    const Patch follow { { "drywet", 1.0f }, { "follow_source", 1.0f }, { "follow_bits", -16.0f },
+                         { "filter_active", 1.0f }, { "follow_cutoff", 5000.0f } };
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto pad = test::makeSine (220.0, 44100.0, 44100, 2, 0.05f);
+    const auto kicks = test::makeSine (60.0, 44100.0, 44100, 2, 0.9f);
+
+    // The pad on the input, the kicks on the sidechain, ten sidechain samples set to a value.
+    const auto withSidechain = [&] (float value)
+    {
+        juce::AudioBuffer<float> four (4, 44100);
+        for (int c = 0; c < 4; ++c)
+            four.copyFrom (c, 0, c < 2 ? pad : kicks, c % 2, 0, 44100);
+
+        for (int i = 10000; i < 10010; ++i)
+            for (int c = 2; c < 4; ++c)
+                four.setSample (c, i, value);
+
+        return four;
+    };
+
+    const auto mainChannels = [] (const juce::AudioBuffer<float>& four)
+    {
+        juce::AudioBuffer<float> two (2, four.getNumSamples());
+        for (int c = 0; c < 2; ++c)
+            two.copyFrom (c, 0, four, c, 0, four.getNumSamples());
+        return two;
+    };
+
+    for (const auto bad : { nan, inf, -inf, 1.0e38f })
+    {
+        const auto out = mainChannels (render (follow, withSidechain (bad)));
+        EXPECT_EQ (countNonFinite (out), 0) << bad;
+
+        if (! std::isfinite (bad))
+        {
+            EXPECT_TRUE (test::bitIdentical (out, mainChannels (render (follow, withSidechain (0.0f))))) << bad;
         }
     }
 }
