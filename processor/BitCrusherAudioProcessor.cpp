@@ -58,14 +58,6 @@ BitCrusherAudioProcessor::BitCrusherAudioProcessor()
     for (auto& smoother : amountSmoothers)
         smoother.setCurrentAndTargetValue (0.0f);
 
-    // The application opens four inputs of its device where it has them: the third and
-    // fourth are the sidechain's (a host enables that bus itself, when it has one to feed).
-    if (wrapperType == wrapperType_Standalone)
-    {
-        auto layout = getBusesLayout();
-        layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
-        setBusesLayout (layout);
-    }
 }
 
 BitCrusherAudioProcessor::~BitCrusherAudioProcessor() = default;
@@ -196,12 +188,19 @@ void BitCrusherAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     {
         sidechainStart = getChannelIndexInProcessBlockBuffer (true, 1, 0);
         sidechainChannels = juce::jmin (bus->getNumberOfChannels(), Crush::maximumChannels);
-
-        if (sidechainStart + sidechainChannels > buffer.getNumChannels())
-            sidechainChannels = 0;
-        else
-            numChannels = juce::jmin (numChannels, sidechainStart);
     }
+    else if (wrapperType == wrapperType_Standalone)
+    {
+        // The application opens four inputs of its device where it has them (its framework
+        // leaves only the main bus on): the third and fourth are the sidechain's.
+        sidechainStart = getMainBusNumInputChannels();
+        sidechainChannels = juce::jmin (buffer.getNumChannels() - sidechainStart, Crush::maximumChannels);
+    }
+
+    if (sidechainChannels <= 0 || sidechainStart + sidechainChannels > buffer.getNumChannels())
+        sidechainChannels = 0;
+    else
+        numChannels = juce::jmin (numChannels, sidechainStart);
 
     if (! wrapperReportsSidechain)
         sidechainConnected.store (sidechainChannels > 0);

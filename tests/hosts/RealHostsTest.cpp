@@ -78,6 +78,35 @@ namespace
         return samples;
     }
 
+    /** How loud the crush noise of a recording of the drum loop's pad is after the kicks
+        and between them, found without placing the recording against the input: a busy
+        machine may drop a period of a JACK player's or recorder's here and there, which
+        shifts what follows. The pad has nothing high (chords of 220 to 330 Hz), the crush
+        noise is broadband, and a dropped period is one step in 480 samples. So: the energy
+        of the recording's third difference (a high-pass that takes the pad down by some
+        80 dB) in 10 ms windows, the loudest 5 % (the kicks' crush, some 10 % of the time)
+        against the median (the gaps). */
+    test::Contrast crushWindows (const juce::AudioBuffer<float>& samples)
+    {
+        std::vector<double> windows;
+
+        for (int start = 3; start + 480 <= samples.getNumSamples(); start += 480)
+        {
+            double energy = 0.0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = start; i < start + 480; ++i)
+                {
+                    const auto* x = samples.getReadPointer (c, i - 3);
+                    energy += juce::square ((double) x[3] - 3.0 * x[2] + 3.0 * x[1] - (double) x[0]);
+                }
+
+            windows.push_back (energy / 960.0 + 1.0e-30);
+        }
+
+        std::sort (windows.begin(), windows.end());
+        return { 10.0 * std::log10 (windows[windows.size() * 95 / 100]), 10.0 * std::log10 (windows[windows.size() / 2]) };
+    }
+
     class RealHosts : public test::RenderCli
     {
     protected:
@@ -301,13 +330,7 @@ TEST_F (RealHosts, ThePluginWithASidechainFollowsItInLv2fileAndJalv)
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_EQ (test::describeDifference (read (output).samples, expected), "none") << "lv2file with the sidechain differs from the renderer";
 
-    // In jalv, in real time: a busy machine may drop a period of the player's or the
-    // recorder's here and there, which shifts what follows. So the crush noise is found
-    // without placing the recording against the input: the pad has nothing high (chords of
-    // 220 to 330 Hz), the crush noise is broadband, and a dropped period is one step in
-    // 480 samples. The energy of the recording's third difference (a high-pass that takes
-    // the pad down by some 80 dB) in 10 ms windows: the loudest 5 % (the kicks' crush, some
-    // 10 % of the time) against the median (the gaps).
+    // In jalv, in real time, measured without placing the recording against the input.
     ASSERT_TRUE (writeRaw (file ("played.f32"), four));
     const auto recording = file ("jalv.f32");
     const auto recorded = shell (juce::String (VOZ_JACK_RECORD) + " " + quoted (file ("played.f32")) + " " + quoted (recording)
@@ -315,30 +338,52 @@ TEST_F (RealHosts, ThePluginWithASidechainFollowsItInLv2fileAndJalv)
                                  + quoted (lv2Path) + " jalv -i -n vozjalv" + jalvSettings + " " + sidechainUri);
     ASSERT_EQ (recorded.exitCode, 0) << recorded.output;
 
-    const auto highEnergy = [] (const juce::AudioBuffer<float>& samples)
-    {
-        std::vector<double> windows;
-
-        for (int start = 3; start + 480 <= samples.getNumSamples(); start += 480)
-        {
-            double energy = 0.0;
-            for (int c = 0; c < 2; ++c)
-                for (int i = start; i < start + 480; ++i)
-                {
-                    const auto* x = samples.getReadPointer (c, i - 3);
-                    energy += juce::square ((double) x[3] - 3.0 * x[2] + 3.0 * x[1] - (double) x[0]);
-                }
-
-            windows.push_back (energy / 960.0 + 1.0e-30);
-        }
-
-        std::sort (windows.begin(), windows.end());
-        return test::Contrast { 10.0 * std::log10 (windows[windows.size() * 95 / 100]), 10.0 * std::log10 (windows[windows.size() / 2]) };
-    };
-
-    const auto contrast = highEnergy (readRawStereo (recording));
-    const auto rendered = highEnergy (expected);
+    const auto contrast = crushWindows (readRawStereo (recording));
+    const auto rendered = crushWindows (expected);
     std::cout << "jalv, sidechain ports: high-frequency energy " << contrast.afterHits << " dB in the loudest 5 % of 10 ms, "
               << contrast.inGaps << " dB in the median (the renderer: " << rendered.afterHits << " and " << rendered.inGaps << " dB)" << std::endl;
+    EXPECT_GE (contrast.decibels(), 20.0) << contrast.afterHits << " dB in the loudest 5 %, " << contrast.inGaps << " dB in the median";
+}
+
+TEST_F (RealHosts, TheAppFeedsItsSidechainFromTheDevicesThirdAndFourthInputs)
+{
+    // The app on a JACK server with four capture ports, as a user leaves it with four
+    // inputs chosen: the pad into inputs 1 and 2, the kicks into 3 and 4, and a patch where
+    // the follower listens to the sidechain. The crush follows the kicks.
+    const auto loop = test::makeDrumLoop (48000.0, 4.0);
+    juce::AudioBuffer<float> four (4, loop.pad.getNumSamples());
+    for (int c = 0; c < 4; ++c)
+        four.copyFrom (c, 0, c < 2 ? loop.pad : loop.kicks, c % 2, 0, four.getNumSamples());
+    ASSERT_TRUE (writeRaw (file ("played.f32"), four));
+
+    const auto state = file ("state.bin");
+    ASSERT_EQ (run ({ "--set", "drywet=1", "--set", "follow_source=1", "--set", "follow_release=50", "--set", "follow_bits=-16",
+                      "--save-preset", state.getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (state.loadFileAsData (blob));
+
+    const auto home = file ("home");
+    ASSERT_TRUE (home.getChildFile (".config").createDirectory());
+    ASSERT_TRUE (home.getChildFile (".config/vozareZOZA.settings").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000" audioDeviceBufferSize="256" audioDeviceInChans="1111" audioDeviceOutChans="11"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+  <VALUE name="filterState" val=")" + blob.toBase64Encoding() + R"("/>
+</PROPERTIES>
+)"));
+
+    const auto recording = file ("standalone.f32");
+    const auto result = shell ("VOZ_JACK_CAPTURE=4 " + juce::String (VOZ_JACK_RECORD) + " " + quoted (file ("played.f32")) + " " + quoted (recording)
+                               + " 4.5 vozareZOZA in_1,in_2,in_3,in_4 out_1,out_2 -- env HOME=" + quoted (home)
+                               + " xvfb-run -a -s '-screen 0 1280x900x24' " + juce::String (VOZ_STANDALONE_BINARY).quoted());
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto recorded = readRawStereo (recording);
+    const auto contrast = crushWindows (recorded);
+    std::cout << "the app, inputs 3 and 4: high-frequency energy " << contrast.afterHits << " dB in the loudest 5 % of 10 ms, "
+              << contrast.inGaps << " dB in the median" << std::endl;
     EXPECT_GE (contrast.decibels(), 20.0) << contrast.afterHits << " dB in the loudest 5 %, " << contrast.inGaps << " dB in the median";
 }
