@@ -75,6 +75,16 @@ const std::vector<FactoryPresets::Preset>& FactoryPresets::bank()
         { "Converter", "Loose Clock 11 kHz", { { "rate_unit", 1.0f }, { "rate_hz", 11025.0f }, { "jitter", 35.0f },
                                                { "curve", 2.0f }, { "bits", 9.0f }, { "drywet", 1.0f },
                                                { "Gain Out", 3.0f } } },
+
+        // The envelope follower (follow_source 0 = the input, 1 = the sidechain).
+        { "Follower", "Crush on Loud Notes", { { "bits", 20.0f }, { "follow_bits", -14.0f }, { "follow_attack", 2.0f },
+                                               { "follow_release", 100.0f }, { "drywet", 1.0f }, { "Gain Out", 2.0f } } },
+        { "Follower", "Ducked by the Sidechain", { { "bits", 5.0f }, { "Rate", 4.0f }, { "follow_source", 1.0f },
+                                                   { "follow_mix", -0.9f }, { "follow_attack", 1.5f },
+                                                   { "follow_release", 200.0f }, { "drywet", 1.0f }, { "Gain Out", 2.0f } } },
+        { "Follower", "Slower Clock When Louder", { { "bits", 12.0f }, { "Rate", 2.0f }, { "follow_rate", 24.0f },
+                                                    { "follow_attack", 2.0f }, { "follow_release", 260.0f },
+                                                    { "drywet", 1.0f }, { "Gain Out", 2.0f } } },
     };
 
     return presets;

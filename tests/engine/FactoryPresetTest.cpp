@@ -104,7 +104,7 @@ TEST (FactoryPresets, TheBankLoadsAsWrittenAndDefaultIsTheDefaultState)
 {
     const auto& bank = FactoryPresets::bank();
     ASSERT_GE (bank.size(), 17u);
-    ASSERT_LE (bank.size(), 25u);
+    ASSERT_LE (bank.size(), 40u); // a bank a user can still browse as one list
     EXPECT_STREQ (bank[0].name, "Default");
 
     test::ProcessorFixture fresh;
