@@ -23,10 +23,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bounded.sh
 
-# Everything runs on one virtual display, for the app and the validator's editor checks.
+# Everything runs on one virtual display, for the app and the validator's editor checks; large
+# enough for the editor at 200 % (on a smaller one it opens at a size that fits).
 if [ -z "${VOZ_WINE_DISPLAY:-}" ]; then
     status=0
-    bounded 3000 xvfb-run -a -s "-screen 0 1280x1024x24" env VOZ_WINE_DISPLAY=1 bash "$0" "$@" || status=$?
+    bounded 3000 xvfb-run -a -s "-screen 0 2560x1600x24" env VOZ_WINE_DISPLAY=1 bash "$0" "$@" || status=$?
     exit "$status"
 fi
 
