@@ -18,7 +18,8 @@ namespace
 
     using Patch = std::vector<std::pair<const char*, float>>;
 
-    void runPatch (benchmark::State& state, const Patch& patch)
+    /** The patch's processBlock, stereo; with a sidechain, a stereo one on its bus too. */
+    void runPatch (benchmark::State& state, const Patch& patch, bool withSidechain = false)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         BitCrusherAudioProcessor processor;
@@ -29,12 +30,21 @@ namespace
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
 
+        const auto channels = withSidechain ? 4 : 2;
+
+        if (withSidechain)
+        {
+            auto layout = processor.getBusesLayout();
+            layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+            processor.setBusesLayout (layout);
+        }
+
         processor.prepareToPlay (sampleRate, blockSize);
 
-        juce::AudioBuffer<float> input (2, blockSize), block (2, blockSize);
+        juce::AudioBuffer<float> input (channels, blockSize), block (channels, blockSize);
         for (int i = 0; i < blockSize; ++i)
-            for (int c = 0; c < 2; ++c)
-                input.setSample (c, i, 0.5f * (float) std::sin (0.0575 * i + c));
+            for (int c = 0; c < channels; ++c)
+                input.setSample (c, i, 0.5f * (float) std::sin ((c < 2 ? 0.0575 : 0.011) * i + c));
 
         juce::MidiBuffer midi;
 
@@ -88,6 +98,17 @@ namespace
     }
 }
 
+namespace
+{
+    // The envelope follower: every amount moving at once, listening to a sidechain.
+    void everyFollowerOption (benchmark::State& state)
+    {
+        runPatch (state, { { "follow_source", 1.0f }, { "follow_attack", 2.0f }, { "follow_release", 100.0f },
+                           { "follow_bits", -8.0f }, { "follow_rate", 20.0f }, { "follow_cutoff", -2000.0f },
+                           { "follow_mix", -0.5f } }, true);
+    }
+}
+
 BENCHMARK (defaultPatch);
 BENCHMARK (crushedPatch);
 BENCHMARK (fullPatch);
@@ -97,5 +118,6 @@ BENCHMARK (muLawCurve);
 BENCHMARK (dither);
 BENCHMARK (jitter);
 BENCHMARK (everyConverterOption);
+BENCHMARK (everyFollowerOption);
 
 BENCHMARK_MAIN();

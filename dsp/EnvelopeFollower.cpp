@@ -4,6 +4,17 @@
 
 #include <cmath>
 
+namespace
+{
+    /** The level of a peak: 20 · log10 (peak) / 60 + 1, from 0 (−60 dBFS) to 1 (0 dBFS). */
+    float levelOf (float peak) noexcept
+    {
+        // As a natural logarithm: 1 + ln (peak) / (3 · ln 10).
+        constexpr float decibelsPerNeper = 0.14476482730108394f;
+        return peak > 0.001f ? juce::jmin (1.0f, 1.0f + std::log (peak) * decibelsPerNeper) : 0.0f;
+    }
+}
+
 void EnvelopeFollower::parameterChanged (const juce::String& parameterID, float newValue)
 {
     // A value that is not a number (a host's broken automation) is not a setting: keep the last.
@@ -20,9 +31,10 @@ void EnvelopeFollower::parameterChanged (const juce::String& parameterID, float 
 void EnvelopeFollower::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    const auto capacity = (size_t) std::ceil (maximumWindowSeconds * sampleRate) + 2;
+    // A power of two, so that a position in the ring is a mask away.
+    const auto capacity = (size_t) juce::nextPowerOfTwo ((int) std::ceil (maximumWindowSeconds * sampleRate / stepLength) + 2);
     candidateValues.assign (capacity, 0.0f);
-    candidateTimes.assign (capacity, 0);
+    candidateSteps.assign (capacity, 0);
     applyPendingChanges();
     updateCoefficients();
     reset();
@@ -31,9 +43,13 @@ void EnvelopeFollower::prepare (double newSampleRate)
 void EnvelopeFollower::reset() noexcept
 {
     level = 0.0f;
+    target = 0.0f;
+    peak = 0.0f;
     first = 0;
     count = 0;
-    now = 0;
+    step = 0;
+    stepPeak = 0.0f;
+    stepFilled = 0;
 }
 
 void EnvelopeFollower::applyPendingChanges() noexcept
@@ -49,64 +65,131 @@ void EnvelopeFollower::updateCoefficients() noexcept
 {
     const auto capacity = (int) candidateValues.size();
     const auto releaseSeconds = (double) releaseMs * 0.001;
-    windowLength = juce::jlimit (1, juce::jmax (1, capacity - 1),
-                                 (int) std::lround (juce::jmin (releaseSeconds / 20.0, maximumWindowSeconds) * sampleRate));
+    const auto windowSamples = juce::jmin (releaseSeconds / 20.0, maximumWindowSeconds) * sampleRate;
+    windowSteps = juce::jlimit (1, juce::jmax (1, capacity - 1), (int) std::lround (windowSamples / stepLength));
 
-    // Per sample, the share of the distance to the target covered: 1 − e^(−1 / (τ · rate)).
-    const auto coefficientFor = [this] (double seconds)
+    // Per sample the level covers 1 − e^(−1 / (τ · rate)) of the way; e^(−n / (τ · rate))
+    // is left after n samples. The window holds a peak for its length: the release's pole
+    // is that much shorter.
+    const auto fillRemains = [this] (std::array<float, stepLength + 1>& remains, double seconds)
     {
-        return 1.0f - std::exp (-1.0f / (float) (juce::jmax (seconds, 1.0 / sampleRate) * sampleRate));
+        const auto samples = (float) (juce::jmax (seconds, 1.0 / sampleRate) * sampleRate);
+
+        for (int n = 0; n <= stepLength; ++n)
+            remains[(size_t) n] = std::exp (-(float) n / samples);
     };
 
-    attackCoefficient = coefficientFor ((double) attackMs * 0.001);
-    releaseCoefficient = coefficientFor (releaseSeconds - (double) windowLength / sampleRate);
+    fillRemains (attackRemains, (double) attackMs * 0.001);
+    fillRemains (releaseRemains, releaseSeconds - (double) (windowSteps * stepLength) / sampleRate);
+}
+
+void EnvelopeFollower::glide (float* levels, int from, int to, float towards) noexcept
+{
+    // Towards a fixed target the pole never overshoots, so it rises or falls all the way:
+    // level (n) = target + (level (0) − target) · remains (n).
+    if (from >= to)
+        return;
+
+    const auto& remains = towards > level ? attackRemains : releaseRemains;
+    const auto distance = level - towards;
+
+    for (int n = 1; n <= to - from; ++n)
+        levels[from + n - 1] = towards + distance * remains[(size_t) n];
+
+    level = levels[to - 1];
+}
+
+void EnvelopeFollower::endStep() noexcept
+{
+    // The window's running maximum, by steps: drop the candidates this step outshines, add
+    // it, and drop the oldest once it has left the window.
+    const auto mask = (int) candidateValues.size() - 1;
+
+    while (count > 0 && candidateValues[(size_t) ((first + count - 1) & mask)] <= stepPeak)
+        --count;
+
+    const auto slot = (size_t) ((first + count) & mask);
+    candidateValues[slot] = stepPeak;
+    candidateSteps[slot] = step;
+    ++count;
+
+    if (candidateSteps[(size_t) first] <= step - windowSteps)
+    {
+        first = (first + 1) & mask;
+        --count;
+    }
+
+    ++step;
+    stepPeak = 0.0f;
+    stepFilled = 0;
 }
 
 void EnvelopeFollower::process (const float* const* channels, int numChannels, int numSamples, float* levels) noexcept
 {
     applyPendingChanges();
 
-    const auto capacity = (int) candidateValues.size();
-
-    if (capacity == 0)
+    if (candidateValues.empty())
         return;
 
-    // 20 · log10 (peak) / 60 + 1, as a natural logarithm: 1 + ln (peak) / (3 · ln 10).
-    constexpr float decibelsPerNeper = 0.14476482730108394f;
-    constexpr float floor = 0.001f;
-
-    for (int i = 0; i < numSamples; ++i, ++now)
+    for (int start = 0; start < numSamples;)
     {
-        // The largest magnitude over the channels; a NaN never counts as larger.
-        float magnitude = 0.0f;
+        const auto length = juce::jmin (stepLength - stepFilled, numSamples - start);
+
+        // The loudest sample of this piece of the step, and (only when it is louder than the
+        // peak held) the first one that is.
+        auto piecePeak = 0.0f;
+        int firstLouder = length;
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto m = std::abs (channels[c][i]);
+            const auto* samples = channels[c] + start;
+            const auto range = juce::FloatVectorOperations::findMinAndMax (samples, length);
 
-            if (m > magnitude)
-                magnitude = m;
+            if (! std::isnan (range.getStart()) && ! std::isnan (range.getEnd()))
+            {
+                piecePeak = juce::jmax (piecePeak, -range.getStart(), range.getEnd());
+            }
+            else
+            {
+                // The vector search may let a NaN stand for its lane: go through this one by one.
+                for (int i = 0; i < length; ++i)
+                    if (const auto m = std::abs (samples[i]); m > piecePeak)
+                        piecePeak = m;
+            }
         }
 
-        // The window's running maximum: drop the candidates this one outshines, add it,
-        // and drop the oldest once it has left the window.
-        while (count > 0 && candidateValues[(size_t) ((first + count - 1) % capacity)] <= magnitude)
-            --count;
-
-        const auto slot = (size_t) ((first + count) % capacity);
-        candidateValues[slot] = magnitude;
-        candidateTimes[slot] = now;
-        ++count;
-
-        while (candidateTimes[(size_t) first] <= now - windowLength)
+        if (piecePeak > peak)
         {
-            first = (first + 1) % capacity;
-            --count;
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < firstLouder; ++i)
+                    if (std::abs (channels[c][start + i]) > peak)
+                        firstLouder = i;
+
+            // Up to it, the level goes on towards the target held; from it, towards the new peak.
+            glide (levels, start, start + firstLouder, target);
+            peak = piecePeak;
+            target = levelOf (peak);
+            glide (levels, start + firstLouder, start + length, target);
+        }
+        else
+        {
+            glide (levels, start, start + length, target);
         }
 
-        const auto peak = candidateValues[(size_t) first];
-        const auto target = peak > floor ? juce::jmin (1.0f, 1.0f + std::log (peak) * decibelsPerNeper) : 0.0f;
-        level += (target > level ? attackCoefficient : releaseCoefficient) * (target - level);
-        levels[i] = level;
+        stepPeak = juce::jmax (stepPeak, piecePeak);
+        stepFilled += length;
+        start += length;
+
+        if (stepFilled == stepLength)
+        {
+            endStep();
+
+            // A peak that has left the window lets the level fall from the next step on.
+            if (const auto held = candidateValues[(size_t) first]; held != peak)
+            {
+                peak = held;
+                target = levelOf (peak);
+            }
+        }
     }
 }

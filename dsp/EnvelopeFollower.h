@@ -4,6 +4,7 @@
 
 #include "dsp/PendingValue.h"
 
+#include <array>
 #include <vector>
 
 /**
@@ -14,9 +15,15 @@
     so that a waveform's own zero crossings do not count as quiet moments; then that peak in
     decibels, mapped to 0 … 1, and smoothed by one pole that rises with the attack time and
     falls with the release time. Both are time constants: the level covers 63 % of a step
-    in that time. The window is a twentieth of the release (at most 20 ms): it
-    holds a peak that long after the sound stops, so its length is taken out of the
-    release's pole, and the release as a whole keeps to its setting.
+    in that time. The window is about a twentieth of the release (at most 20 ms): it holds a
+    peak that long after the sound stops, so its length is taken out of the release's pole,
+    and the release as a whole keeps to its setting.
+
+    The work goes by steps of 16 samples: the window slides by whole steps, and the peak (and
+    so the logarithm) is found once per step. A louder sound takes effect from its first
+    sample that is louder than the peak held, a quieter one from the start of the step; in
+    between, the pole's path is worked out in closed form. So the attack starts on the sample
+    and the release within a step, which keeps both within a few per cent of their times.
 
     Listens to "follow_attack" and "follow_release"; changes from any thread take effect at
     the start of the next block. Non-finite samples count as silence (NaN) or full scale
@@ -47,24 +54,34 @@ public:
     /** The longest peak window. */
     static constexpr double maximumWindowSeconds = 0.02;
 
+    /** The samples of one step. */
+    static constexpr int stepLength = 16;
+
 private:
     void applyPendingChanges() noexcept;
     void updateCoefficients() noexcept;
+    void endStep() noexcept;
+    void glide (float* levels, int from, int to, float towards) noexcept;
 
     PendingValue<float> pendingAttack { 5.0f };
     PendingValue<float> pendingRelease { 150.0f };
     float attackMs = 5.0f, releaseMs = 150.0f;
     double sampleRate = 44100.0;
 
-    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
-    float level = 0.0f;
+    // The share of the way to the target left after 1 … stepLength samples, rising and falling.
+    std::array<float, stepLength + 1> attackRemains {}, releaseRemains {};
+    float level = 0.0f, target = 0.0f, peak = 0.0f;
 
-    // The running maximum of the window: candidates in falling order of magnitude, each with
-    // the sample it came at, in a ring that never grows past the window's length.
+    // The running maximum of the window, by steps: candidates in falling order of magnitude,
+    // each with the step it came in, in a ring that never grows past the window's length.
     std::vector<float> candidateValues;
-    std::vector<juce::int64> candidateTimes;
-    int first = 0, count = 0, windowLength = 1;
-    juce::int64 now = 0;
+    std::vector<juce::int64> candidateSteps;
+    int first = 0, count = 0, windowSteps = 1;
+    juce::int64 step = 0;
+
+    // The step under way: its loudest sample so far, and where it stands.
+    float stepPeak = 0.0f;
+    int stepFilled = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeFollower)
 };

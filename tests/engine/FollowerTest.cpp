@@ -124,6 +124,16 @@ TEST (Follower, StaysFiniteWhateverComesIn)
         ASSERT_TRUE (std::isfinite (level) && level >= 0.0f && level <= 1.0f) << level;
 
     EXPECT_NEAR (levels.back(), 1.0f + std::log10 (0.25f) / 3.0f, 0.05f);
+
+    // NaNs after a loud sample, in the same step: the loud sample still counts.
+    EnvelopeFollower fresh;
+    fresh.prepare (48000.0);
+    std::vector<float> loudThenNaNs (64, 0.0f);
+    loudThenNaNs[0] = 0.9f;
+    for (const auto i : { 4, 8, 12, 15 })
+        loudThenNaNs[(size_t) i] = nan;
+
+    EXPECT_GT (follow (fresh, loudThenNaNs)[15], 0.01f);
 }
 
 namespace
