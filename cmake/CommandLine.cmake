@@ -26,3 +26,10 @@ if(WIN32)
     # The wide command line (CommandLineToArgvW), for file names beyond the ANSI code page.
     target_link_libraries(vozarezoza-render PRIVATE shell32)
 endif()
+
+# What the envelope follower makes of a file, for the manual's picture of it.
+if(NOT CMAKE_CROSSCOMPILING)
+    add_executable(vozarezoza-follower-levels tools/FollowerLevels.cpp)
+    target_link_libraries(vozarezoza-follower-levels PRIVATE vozarezoza_core)
+    voz_set_warnings(vozarezoza-follower-levels)
+endif()

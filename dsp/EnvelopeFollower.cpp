@@ -44,6 +44,8 @@ void EnvelopeFollower::reset() noexcept
 {
     level = 0.0f;
     target = 0.0f;
+    anchorLevel = 0.0f;
+    anchorPosition = 0;
     peak = 0.0f;
     first = 0;
     count = 0;
@@ -66,7 +68,7 @@ void EnvelopeFollower::updateCoefficients() noexcept
     const auto capacity = (int) candidateValues.size();
     const auto releaseSeconds = (double) releaseMs * 0.001;
     const auto windowSamples = juce::jmin (releaseSeconds / 20.0, maximumWindowSeconds) * sampleRate;
-    windowSteps = juce::jlimit (1, juce::jmax (1, capacity - 1), (int) std::lround (windowSamples / stepLength));
+    windowSteps = juce::jlimit (1, juce::jmax (1, capacity - 1), (int) std::ceil (windowSamples / stepLength));
 
     // Per sample the level covers 1 − e^(−1 / (τ · rate)) of the way; e^(−n / (τ · rate))
     // is left after n samples. The window holds a peak for its length: the release's pole
@@ -83,18 +85,28 @@ void EnvelopeFollower::updateCoefficients() noexcept
     fillRemains (releaseRemains, releaseSeconds - (double) (windowSteps * stepLength) / sampleRate);
 }
 
-void EnvelopeFollower::glide (float* levels, int from, int to, float towards) noexcept
+void EnvelopeFollower::startSegment (int position, float newTarget) noexcept
+{
+    anchorLevel = level;
+    anchorPosition = position;
+    target = newTarget;
+}
+
+void EnvelopeFollower::glide (float* levels, int from, int to) noexcept
 {
     // Towards a fixed target the pole never overshoots, so it rises or falls all the way:
-    // level (n) = target + (level (0) − target) · remains (n).
+    // n samples into a segment, level = target + (level at its start − target) · remains (n).
+    // Each level is worked out from the segment's start, never from the block's, so that the
+    // same input gives the same levels in blocks of any length.
     if (from >= to)
         return;
 
-    const auto& remains = towards > level ? attackRemains : releaseRemains;
-    const auto distance = level - towards;
+    const auto& remains = target > anchorLevel ? attackRemains : releaseRemains;
+    const auto distance = anchorLevel - target;
+    const auto offset = stepFilled - anchorPosition + 1;
 
-    for (int n = 1; n <= to - from; ++n)
-        levels[from + n - 1] = towards + distance * remains[(size_t) n];
+    for (int i = from; i < to; ++i)
+        levels[i] = target + distance * remains[(size_t) (offset + i - from)];
 
     level = levels[to - 1];
 }
@@ -135,10 +147,11 @@ void EnvelopeFollower::process (const float* const* channels, int numChannels, i
     {
         const auto length = juce::jmin (stepLength - stepFilled, numSamples - start);
 
-        // The loudest sample of this piece of the step, and (only when it is louder than the
-        // peak held) the first one that is.
+        if (stepFilled == 0)
+            startSegment (0, target);
+
+        // The loudest sample of this piece of the step.
         auto piecePeak = 0.0f;
-        int firstLouder = length;
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -160,24 +173,38 @@ void EnvelopeFollower::process (const float* const* channels, int numChannels, i
 
         if (piecePeak > peak)
         {
-            for (int c = 0; c < numChannels; ++c)
-                for (int i = 0; i < firstLouder; ++i)
-                    if (std::abs (channels[c][start + i]) > peak)
-                        firstLouder = i;
+            // Louder than the peak held: from each sample that is louder than all before it,
+            // the level heads for that sample's level (a NaN is never louder).
+            int from = 0;
 
-            // Up to it, the level goes on towards the target held; from it, towards the new peak.
-            glide (levels, start, start + firstLouder, target);
-            peak = piecePeak;
-            target = levelOf (peak);
-            glide (levels, start + firstLouder, start + length, target);
+            for (int i = 0; i < length; ++i)
+            {
+                auto loudest = 0.0f;
+
+                for (int c = 0; c < numChannels; ++c)
+                    if (const auto m = std::abs (channels[c][start + i]); m > loudest)
+                        loudest = m;
+
+                if (loudest > peak)
+                {
+                    glide (levels + start, from, i);
+                    stepFilled += i - from;
+                    from = i;
+                    peak = loudest;
+                    startSegment (stepFilled, levelOf (peak));
+                }
+            }
+
+            glide (levels + start, from, length);
+            stepFilled += length - from;
         }
         else
         {
-            glide (levels, start, start + length, target);
+            glide (levels + start, 0, length);
+            stepFilled += length;
         }
 
         stepPeak = juce::jmax (stepPeak, piecePeak);
-        stepFilled += length;
         start += length;
 
         if (stepFilled == stepLength)

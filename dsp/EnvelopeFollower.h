@@ -15,15 +15,17 @@
     so that a waveform's own zero crossings do not count as quiet moments; then that peak in
     decibels, mapped to 0 … 1, and smoothed by one pole that rises with the attack time and
     falls with the release time. Both are time constants: the level covers 63 % of a step
-    in that time. The window is about a twentieth of the release (at most 20 ms): it holds a
-    peak that long after the sound stops, so its length is taken out of the release's pole,
-    and the release as a whole keeps to its setting.
+    in that time. The window is a twentieth of the release, in whole steps rounded up (about
+    20 ms at most): it holds a peak that long after the sound stops, so its length is taken
+    out of the release's pole, and the release as a whole keeps to its setting.
 
     The work goes by steps of 16 samples: the window slides by whole steps, and the peak (and
-    so the logarithm) is found once per step. A louder sound takes effect from its first
-    sample that is louder than the peak held, a quieter one from the start of the step; in
-    between, the pole's path is worked out in closed form. So the attack starts on the sample
-    and the release within a step, which keeps both within a few per cent of their times.
+    so the logarithm) is found once per step. A louder sound takes effect from each sample
+    that is louder than all before it in the window, a quieter one from the start of the
+    step; in between, the pole's path is worked out in closed form from where it started.
+    So the attack starts on the sample and the release within a step, which keeps both
+    within a few per cent of their times, and the levels do not depend on the lengths of the
+    blocks the input comes in.
 
     Listens to "follow_attack" and "follow_release"; changes from any thread take effect at
     the start of the next block. Non-finite samples count as silence (NaN) or full scale
@@ -61,7 +63,8 @@ private:
     void applyPendingChanges() noexcept;
     void updateCoefficients() noexcept;
     void endStep() noexcept;
-    void glide (float* levels, int from, int to, float towards) noexcept;
+    void startSegment (int position, float newTarget) noexcept;
+    void glide (float* levels, int from, int to) noexcept;
 
     PendingValue<float> pendingAttack { 5.0f };
     PendingValue<float> pendingRelease { 150.0f };
@@ -71,6 +74,10 @@ private:
     // The share of the way to the target left after 1 … stepLength samples, rising and falling.
     std::array<float, stepLength + 1> attackRemains {}, releaseRemains {};
     float level = 0.0f, target = 0.0f, peak = 0.0f;
+
+    // Where the level's present path began: its level then, and its place in the step.
+    float anchorLevel = 0.0f;
+    int anchorPosition = 0;
 
     // The running maximum of the window, by steps: candidates in falling order of magnitude,
     // each with the step it came in, in a ring that never grows past the window's length.

@@ -43,10 +43,15 @@ namespace
     juce::NormalisableRange<float> ratioRange (float minimum, float maximum)
     {
         juce::NormalisableRange<float> range { minimum, maximum,
-                                               [] (float start, float end, float proportion) { return start * std::pow (end / start, proportion); },
+                                               [] (float start, float end, float proportion)
+                                               {
+                                                   // To the hundredth, as shown: a value set (the default 150 ms,
+                                                   // say) reads back as itself, not as the nearest value a float
+                                                   // proportion can reach (150.000015).
+                                                   return juce::jlimit (start, end, std::round (start * std::pow (end / start, proportion) * 100.0f) / 100.0f);
+                                               },
                                                [] (float start, float end, float value) { return std::log (value / start) / std::log (end / start); },
                                                [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
-        // Shown to the hundredth; the functions above keep the values continuous.
         range.interval = 0.01f;
         return range;
     }

@@ -81,7 +81,8 @@ clip "$work/loop.wav" "$out/audio/dry.ogg"
     echo "floor; the hold folds everything above its half rate back as lines that fall while the sweep"
     echo "rises. Beside each picture, a four-second loop (drums, bass and chords) through the same"
     echo "preset, to listen to. Presets with sample & hold or jitter draw random values: these were"
-    echo "rendered with \`--seed 1\`."
+    echo "rendered with \`--seed 1\`; presets that follow a sidechain hear the same sweep or loop on it"
+    echo "(\`--sidechain\`)."
     echo
     echo '<div class="gallery-dry">'
     echo '<img src="images/presets/dry.png" alt="The dry sweep: one rising line">'
@@ -97,9 +98,9 @@ while IFS=$'\t' read -r category name; do
     index=$((index + 1))
     picture=$(printf "preset-%02d.png" "$index")
     sound=$(printf "preset-%02d.ogg" "$index")
-    bounded 120 "$render" --quiet --seed 1 --preset "$name" "$work/sweep.wav" "$work/preset.wav"
+    bounded 120 "$render" --quiet --seed 1 --preset "$name" --sidechain "$work/sweep.wav" "$work/sweep.wav" "$work/preset.wav"
     spectrogram "$work/preset.wav" "$name" "$out/images/presets/$picture"
-    bounded 120 "$render" --quiet --seed 1 --preset "$name" "$work/loop.wav" "$work/preset-loop.wav"
+    bounded 120 "$render" --quiet --seed 1 --preset "$name" --sidechain "$work/loop.wav" "$work/loop.wav" "$work/preset-loop.wav"
     clip "$work/preset-loop.wav" "$out/audio/$sound"
     echo "<tr><td><b>$name</b><br>$category</td>" \
          "<td><img src=\"images/presets/$picture\" alt=\"The sweep through $name\"></td>" \
@@ -107,7 +108,19 @@ while IFS=$'\t' read -r category name; do
 done < "$work/presets.tsv"
 echo '</table>' >> "$work/presets.md"
 
-# 4. HTML: every page with the same navigation and style sheet.
+# 4. The follower's page: a drum loop made with sox (a kick every 500 ms on a quiet pad),
+# its peaks and the follower's level over it at two release times, as the follower itself
+# works them out.
+bounded 60 sox -n -r 48000 -c 1 "$work/kicks.wav" synth 0.5 sine 150:45 fade l 0 0.3 0.28 gain -1 repeat 7 pad 0.25 0
+bounded 60 sox -n -r 48000 -c 1 "$work/pad.wav" synth 4.25 sine 220 gain -30
+bounded 60 sox -m "$work/pad.wav" "$work/kicks.wav" -c 2 "$work/drums.wav" trim 0 4
+for release in 150 600; do
+    bounded 60 "$build/vozarezoza-follower-levels" "$work/drums.wav" 5 "$release" > "$work/levels-$release.tsv"
+done
+python3 scripts/plot-follower.py "$out/images/follower-level.svg" \
+    "Attack 5 ms, release 150 ms=$work/levels-150.tsv" "Attack 5 ms, release 600 ms=$work/levels-600.tsv"
+
+# 5. HTML: every page with the same navigation and style sheet.
 for page in "$work"/*.md; do
     name=$(basename "$page" .md)
     bounded 60 pandoc --standalone --from markdown --to html5 --css manual.css --include-before-body docs/nav.html \

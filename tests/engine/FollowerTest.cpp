@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -15,17 +16,19 @@
 
 namespace
 {
-    std::vector<float> follow (EnvelopeFollower& follower, const std::vector<float>& signal)
+    /** The levels of a mono signal, in blocks of the given lengths in turn (512 each, as a
+        host runs it, by default). */
+    std::vector<float> follow (EnvelopeFollower& follower, const std::vector<float>& signal, const std::vector<size_t>& blockLengths = { 512 })
     {
         std::vector<float> levels (signal.size());
-        const float* channels[] { signal.data() };
+        size_t next = 0;
 
-        // In blocks of 512, as a host runs it.
-        for (size_t start = 0; start < signal.size(); start += 512)
+        for (size_t start = 0; start < signal.size();)
         {
-            const auto length = (int) std::min<size_t> (512, signal.size() - start);
-            const float* block[] { channels[0] + start };
-            follower.process (block, 1, length, levels.data() + start);
+            const auto length = std::min (blockLengths[next++ % blockLengths.size()], signal.size() - start);
+            const float* block[] { signal.data() + start };
+            follower.process (block, 1, (int) length, levels.data() + start);
+            start += length;
         }
 
         return levels;
@@ -76,6 +79,28 @@ TEST (Follower, AttackAndReleaseAreTimeConstantsAtEveryRate)
                 EXPECT_NEAR (attack, attackMs, std::max (0.1 * attackMs, 1000.0 / rate)) << where;
                 EXPECT_NEAR (release, releaseMs, std::max (0.1 * releaseMs, 1000.0 / rate)) << where;
             }
+}
+
+TEST (Follower, TheLevelsDoNotDependOnTheBlockLengths)
+{
+    // Hosts split the audio as they like (Ardour at transport starts, lv2file by its -b): the
+    // same drum loop gives the same levels, to the bit, in blocks of any length.
+    const auto loop = test::makeDrumLoop (44100.0, 2.0).mixed();
+    const std::vector<float> signal (loop.getReadPointer (0), loop.getReadPointer (0) + loop.getNumSamples());
+
+    EnvelopeFollower follower;
+    follower.parameterChanged (ParameterIDs::followAttack, 2.0f);
+    follower.parameterChanged (ParameterIDs::followRelease, 100.0f);
+    follower.prepare (44100.0);
+    const auto expected = follow (follower, signal);
+
+    for (const auto& lengths : std::vector<std::vector<size_t>> { { 1 }, { 37 }, { 4096 }, { 3, 500, 17, 1024, 16 } })
+    {
+        follower.reset();
+        const auto levels = follow (follower, signal, lengths);
+        const auto firstDifference = std::mismatch (levels.begin(), levels.end(), expected.begin()).first - levels.begin();
+        EXPECT_EQ (firstDifference, (std::ptrdiff_t) levels.size()) << "blocks of " << lengths.front() << " …";
+    }
 }
 
 TEST (Follower, LevelIsTheSourcesDecibelsFromMinusSixtyToZero)
