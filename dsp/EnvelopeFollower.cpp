@@ -52,6 +52,7 @@ void EnvelopeFollower::reset() noexcept
     step = 0;
     stepPeak = 0.0f;
     stepFilled = 0;
+    idle = true;
 }
 
 void EnvelopeFollower::applyPendingChanges() noexcept
@@ -83,6 +84,15 @@ void EnvelopeFollower::updateCoefficients() noexcept
 
     fillRemains (attackRemains, (double) attackMs * 0.001);
     fillRemains (releaseRemains, releaseSeconds - (double) (windowSteps * stepLength) / sampleRate);
+}
+
+bool EnvelopeFollower::isSilent (const float* const* channels, int numChannels, int index) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        if (channels[c][index] != 0.0f)
+            return false;
+
+    return true;
 }
 
 void EnvelopeFollower::startSegment (int position, float newTarget) noexcept
@@ -145,6 +155,20 @@ void EnvelopeFollower::process (const float* const* channels, int numChannels, i
 
     for (int start = 0; start < numSamples;)
     {
+        if (idle)
+        {
+            // After silence the steps start again with the next sound, wherever the blocks
+            // and whatever came long before: a host that ran the plugin for a while first
+            // gives the same levels as the renderer, to the bit.
+            while (start < numSamples && isSilent (channels, numChannels, start))
+                levels[start++] = 0.0f;
+
+            if (start == numSamples)
+                break;
+
+            idle = false;
+        }
+
         const auto length = juce::jmin (stepLength - stepFilled, numSamples - start);
 
         if (stepFilled == 0)
@@ -216,6 +240,14 @@ void EnvelopeFollower::process (const float* const* channels, int numChannels, i
             {
                 peak = held;
                 target = levelOf (peak);
+            }
+
+            // Nothing heard in the window and the level all but 0 (a millionth, far below
+            // any audible move): silence from here on.
+            if (peak == 0.0f && level < 1.0e-6f)
+            {
+                level = 0.0f;
+                idle = true;
             }
         }
     }

@@ -25,7 +25,9 @@
     step; in between, the pole's path is worked out in closed form from where it started.
     So the attack starts on the sample and the release within a step, which keeps both
     within a few per cent of their times, and the levels do not depend on the lengths of the
-    blocks the input comes in.
+    blocks the input comes in. Silence does not move the steps on: they start again with
+    the sound that ends it, so the same sound after silence gives the same levels, however
+    long the follower ran before.
 
     Listens to "follow_attack" and "follow_release"; changes from any thread take effect at
     the start of the next block. Non-finite samples count as silence (NaN) or full scale
@@ -63,6 +65,7 @@ private:
     void applyPendingChanges() noexcept;
     void updateCoefficients() noexcept;
     void endStep() noexcept;
+    static bool isSilent (const float* const* channels, int numChannels, int index) noexcept;
     void startSegment (int position, float newTarget) noexcept;
     void glide (float* levels, int from, int to) noexcept;
 
@@ -89,6 +92,9 @@ private:
     // The step under way: its loudest sample so far, and where it stands.
     float stepPeak = 0.0f;
     int stepFilled = 0;
+
+    // Silence since the window emptied: the steps wait for the next sound.
+    bool idle = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeFollower)
 };

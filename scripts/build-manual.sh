@@ -34,6 +34,8 @@ bash scripts/make-loop.sh "$work/loop.wav"
 
 # 1. The editor, at 100 % for the tour, as it looks in use: the loop playing through it.
 bash scripts/editor-screenshots.sh --playing "$work/loop.wav" "$out/images" 100 > /dev/null
+# and the follower's page in the strip below, for the follower's own page.
+bash scripts/editor-screenshots.sh --playing "$work/loop.wav" --page follower "$out/images" 100 > /dev/null
 
 # 2. The parameter reference, from the renderer's table of the parameters.
 bounded 60 "$render" --list-params > "$work/parameters.tsv"

@@ -103,6 +103,33 @@ TEST (Follower, TheLevelsDoNotDependOnTheBlockLengths)
     }
 }
 
+TEST (Follower, AfterSilenceTheLevelsDoNotDependOnWhatCameBefore)
+{
+    // A host runs the plugin for a while before playing (Ardour before an export): after
+    // silence, the drum loop gives the levels it gives a follower just started.
+    const auto loop = test::makeDrumLoop (48000.0, 2.0).mixed();
+    const std::vector<float> signal (loop.getReadPointer (0), loop.getReadPointer (0) + loop.getNumSamples());
+
+    EnvelopeFollower fresh;
+    fresh.prepare (48000.0);
+    const auto expected = follow (fresh, signal);
+
+    struct Before { const char* what; std::vector<float> samples; };
+    std::vector<float> soundThenSilence (5 * 48000 + 7, 0.0f);
+    std::copy (signal.begin(), signal.begin() + 12345, soundThenSilence.begin());
+
+    for (const auto& before : { Before { "1001 samples of silence", std::vector<float> (1001, 0.0f) },
+                                Before { "a sound and 5 s of silence", soundThenSilence } })
+    {
+        EnvelopeFollower used;
+        used.prepare (48000.0);
+        follow (used, before.samples, { 333 });
+        const auto levels = follow (used, signal);
+        const auto firstDifference = std::mismatch (levels.begin(), levels.end(), expected.begin()).first - levels.begin();
+        EXPECT_EQ (firstDifference, (std::ptrdiff_t) levels.size()) << before.what;
+    }
+}
+
 TEST (Follower, LevelIsTheSourcesDecibelsFromMinusSixtyToZero)
 {
     // A settled sine at each level, on two channels (the louder counts).
