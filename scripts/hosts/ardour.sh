@@ -11,6 +11,12 @@
 # factory preset loads from the preset list, that the values come back when the session is
 # reopened, and that the exported file holds the 17 levels of a 4-bit sine.
 #
+# The sidechain, in both formats: a second bus plays kicks (a 60 Hz thump every 500 ms) into
+# the plugin's sidechain through a send, the first a quiet pad into its main input, with the
+# follower taking 16 bits away at full level. Checks that Ardour gives the plugin two
+# sidechain inputs and connects the send to them, and that the export is crushed on the kicks
+# and clean between them, as the renderer makes it from the same two signals.
+#
 # The suite runs it with --no-export (ctest -L hosts): everything but the export, which is
 # Ardour's own and crashes or hangs in some runs even without any plugin, so each export
 # attempt has a time limit and is retried. Every Ardour run has a time limit, and a run that
@@ -179,6 +185,91 @@ grep -q "^preset Telephone: bits 10.0 freq 1500.0$" "$work/lua.log" || { echo "F
 [ "$(grep -c '^reopened' "$work/lua.log")" -eq 3 ] || { echo "FAIL: the session did not reopen" >&2; exit 1; }
 grep -q "^reopened 3 4.0$" "$work/lua.log" || { echo "FAIL: bits did not come back as 4" >&2; exit 1; }
 
+# The sidechain sessions. The test signals come from a Lua generator of our own, computed
+# from the transport's position, so the renderer can be given the same samples.
+mkdir -p "$HOME/.config/ardour7/scripts"
+cat > "$HOME/.config/ardour7/scripts/voz_source.lua" << 'LUA'
+ardour {
+  ["type"] = "dsp", name = "Voz Test Source", category = "Instrument", license = "MIT",
+  author = "vozareZOZA tests",
+  description = [[A pad (a 220 Hz sine at -30 dBFS) or kicks (a 60 Hz thump every 500 ms), from the transport's position, silent while stopped]]
+}
+function dsp_params ()
+  return { { ["type"] = "input", name = "Kicks", min = 0, max = 1, default = 0, toggled = true } }
+end
+function dsp_ioconfig () return { [1] = { audio_in = -1, audio_out = -1 } } end
+function dsp_run (ins, outs, n_samples)
+  local kicks = CtrlPorts:array ()[1] > 0.5
+  local rolling, start, a = Session:transport_rolling (), Session:transport_sample (), {}
+  for i = 1, n_samples do
+    local n, v = start + i - 1, 0
+    if rolling then
+      if kicks then
+        local m = n % 24000
+        if m < 7200 then v = 0.9 * math.exp (-m / 2400) * math.sin (2 * math.pi * 60 * m / 48000) end
+      else
+        v = 0.03 * math.sin (2 * math.pi * 220 * n / 48000)
+      end
+    end
+    a[i] = v
+  end
+  for c = 1, #outs do outs[c]:set_table (a, n_samples) end
+end
+LUA
+cat > "$work/sidechain.lua" << 'LUA'
+AudioEngine:set_backend ("None (Dummy)", "", "")
+local format = os.getenv ("VOZ_FORMAT")
+local s = create_session (os.getenv ("SESSION_DIR") .. "-sc-" .. format, "voz", 48000)
+local function bus (name, kicks)
+  local route = s:new_audio_route (2, 2, nil, 1, name, ARDOUR.PresentationInfo.Flag.AudioBus, ARDOUR.PresentationInfo.max_order):front ()
+  local source = ARDOUR.LuaAPI.new_plugin (s, "Voz Test Source", ARDOUR.PluginType.Lua, "")
+  assert (not source:isnil (), "Ardour does not find the test source")
+  route:add_processor_by_index (source, 0, nil, true)
+  ARDOUR.LuaAPI.set_processor_param (source, 0, kicks and 1 or 0)
+  return route
+end
+local crush, kicks = bus ("crush", false), bus ("kicks", true)
+local voz = format == "VST3" and ARDOUR.LuaAPI.new_plugin (s, "vozareZOZA", ARDOUR.PluginType.VST3, "")
+            or ARDOUR.LuaAPI.new_plugin (s, "https://vozarezoza.org/plugins/vozareZOZA-sidechain", ARDOUR.PluginType.LV2, "")
+assert (not voz:isnil (), "Ardour does not find the plugin")
+crush:add_processor_by_index (voz, 1, nil, true)
+local insert = voz:to_plugininsert ()
+if not insert:has_sidechain () then crush:add_sidechain (voz) end
+local sc = insert:sidechain_input ()
+print ("sidechain inputs " .. sc:n_ports ():n_audio ())
+
+-- The kicks reach the sidechain only: through a send, not to the master bus.
+kicks:output ():disconnect_all (nil)
+local send = ARDOUR.LuaAPI.new_send (s, kicks, kicks:amp ()):to_send ()
+for c = 0, 1 do send:output ():nth (c):connect (sc:nth (c):name ()) end
+print ("sidechain fed " .. tostring (sc:nth (0):connected () and sc:nth (1):connected ()))
+
+-- By the labels Ardour shows; the VST3 takes normalised values.
+local function set (label, plain, normalised)
+  for i = 0, 38 do
+    local _, _, pd = ARDOUR.LuaAPI.plugin_automation (voz, i)
+    if pd and pd.label == label then
+      ARDOUR.LuaAPI.set_processor_param (voz, i, format == "VST3" and normalised or plain)
+      print ("set " .. label)
+      return
+    end
+  end
+  error ("no control " .. label)
+end
+set ("Dry/Wet", 1, 1)
+set ("Follow source", 1, 1)
+set ("Follow bits", -16, 8 / 48)
+s:save_state ("", false, false, false, false, false)
+close_session ()
+LUA
+for format in LV2 VST3; do
+    VOZ_FORMAT=$format run_session "$format sidechain" "$work/sidechain.lua" "$work/sc-$format.out"
+    for line in "sidechain inputs 2" "sidechain fed true" "set Dry/Wet" "set Follow source" "set Follow bits"; do
+        grep -qx "$line" "$work/sc-$format.out" || { echo "FAIL: $format sidechain session: no \"$line\"" >&2; tail "$work/sc-$format.out" >&2; exit 1; }
+    done
+    echo "${format,,}: two sidechain inputs, fed from the kicks' send"
+done
+
 if [ "$export_audio" = false ]; then
     echo "ardour.sh: passed (without the export)"
     exit 0
@@ -200,4 +291,62 @@ done
 levels=$(sox "$work/export.wav" -t f32 - trim 0.5 | od -An -v -f -w4 | sort -u | wc -l)
 echo "exported: $levels distinct levels (a 4-bit sine has 17)"
 [ "$levels" -eq 17 ] || { echo "FAIL: expected 17 levels" >&2; exit 1; }
+# The sidechain sessions' exports against the renderer given the same pad and kicks (float,
+# so their own rounding stays far below the crush). Ardour delays the export by its own
+# latency; the export is aligned on its first sound. Ardour's routing does not promise the
+# sidechain the same sample alignment against the main input as a file has, so the check is
+# the crush noise (the output less the pad) where it matters: on the kicks within 3 dB of the
+# renderer's, and at least 20 dB lower between them.
+python3 - "$work" << 'PY'
+import array, math, sys
+n = 4 * 48000
+pad = array.array("f", (0.03 * math.sin(2 * math.pi * 220 * i / 48000) for i in range(n)))
+kicks = array.array("f", (0.9 * math.exp(-(i % 24000) / 2400) * math.sin(2 * math.pi * 60 * (i % 24000) / 48000)
+                          if i % 24000 < 7200 else 0.0 for i in range(n)))
+pad.tofile(open(sys.argv[1] + "/pad.f32", "wb"))
+kicks.tofile(open(sys.argv[1] + "/kicks.f32", "wb"))
+PY
+for name in pad kicks; do
+    bounded 60 sox -V1 -t f32 -r 48000 -c 1 "$work/$name.f32" "$work/$name.wav"
+done
+bounded 120 "$build/vozarezoza-render" --quiet --sidechain "$work/kicks.wav" --set drywet=1 --set follow_source=1 \
+    --set follow_bits=-16 "$work/pad.wav" "$work/render.wav"
+bounded 60 sox -V1 "$work/render.wav" -t f32 -c 1 "$work/render.f32" remix 1
+for format in LV2 VST3; do
+    dir="$SESSION_DIR-sc-$format"
+    sed -i 's|<Locations/>|<Locations><Location id="900" name="session" start="a0" end="a1128960000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>|' \
+        "$dir/voz.ardour"
+    for attempt in 1 2 3 4 5; do
+        rm -f "$work/sc-$format.wav"
+        if bounded 120 ardour7-export -b float -o "$work/sc-$format.wav" "$dir" voz > "$work/sc-export.log" 2>&1 && [ -s "$work/sc-$format.wav" ]; then
+            break
+        fi
+        echo "ardour.sh: $format sidechain export attempt $attempt failed or hung, retrying" >&2
+    done
+    [ -s "$work/sc-$format.wav" ] || { echo "FAIL: no $format sidechain export after 5 attempts" >&2; exit 1; }
+    bounded 60 sox -V1 "$work/sc-$format.wav" -t f32 -c 1 "$work/sc-$format.f32" remix 1
+    python3 - "$work" "$format" << 'PY' || exit 1
+import array, math, sys
+work, fmt = sys.argv[1], sys.argv[2]
+def read(name):
+    a = array.array("f")
+    a.frombytes(open(f"{work}/{name}.f32", "rb").read())
+    return a
+export, render, pad = read(f"sc-{fmt}"), read("render"), read("pad")
+lag = next(i for i, v in enumerate(export) if v != 0) - 1
+def noise(out, shift, start, length):
+    return 10 * math.log10(sum((out[shift + i] - pad[i]) ** 2 for i in range(start, start + length)) / length + 1e-30)
+worst_match, worst_contrast = 0.0, 1e9
+for hit in range(0, len(pad) - 24000, 24000):
+    on = noise(export, lag, hit, 480)
+    off = noise(export, lag, hit + 11520, 960)
+    worst_match = max(worst_match, abs(on - noise(render, 0, hit, 480)))
+    worst_contrast = min(worst_contrast, on - off)
+print(f"{fmt.lower()}: sidechain export (latency {lag} samples): crush noise on the kicks within {worst_match:.1f} dB "
+      f"of the renderer's, {worst_contrast:.1f} dB above the gaps")
+if worst_match > 3 or worst_contrast < 20:
+    print(f"FAIL: the {fmt} in Ardour does not follow its sidechain as the renderer does", file=sys.stderr)
+    sys.exit(1)
+PY
+done
 echo "ardour.sh: passed"
