@@ -65,6 +65,8 @@ for target in "VST3:$work/vozareZOZA.vst3" "LV2:https://vozarezoza.org/plugins/v
     format=${target%%:*}
     plugin=${target#*:}
     pluginval "$format, its own order" --validate "$plugin"
+    # The LV2 with sidechain ports is the same code behind two more ports: its own order.
+    [ "$format" = LV2 ] && pluginval "LV2 with a sidechain, its own order" --validate "$plugin-sidechain"
 
     seeds=(2 4 10 12)
     [ "$format" = VST3 ] && seeds+=(0x1)
