@@ -275,18 +275,27 @@ if [ "$export_audio" = false ]; then
     exit 0
 fi
 
-# A session range of 2 s for the export (Ardour's Lua cannot make one without regions).
-sed -i 's|<Locations/>|<Locations><Location id="900" name="session" start="a0" end="a564480000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>|' \
-    "$SESSION_DIR/voz.ardour"
+# Exports a session to a float WAV file, SECONDS long from its start (Ardour's Lua cannot
+# make a session range without regions, so one is written into the session file). Ardour's
+# export crashes or hangs now and then on its own: each attempt has a time limit, and there
+# are five.
+export_session() {
+    local what=$1 dir=$2 seconds=$3 out=$4
+    # Ardour's session times are in superclock units, 282240000 a second.
+    sed -i "s|<Locations/>|<Locations><Location id=\"900\" name=\"session\" start=\"a0\" end=\"a$((seconds * 282240000))\" flags=\"IsSessionRange\" locked=\"0\" timestamp=\"0\" cue=\"0\"/></Locations>|" \
+        "$dir/voz.ardour"
+    for attempt in 1 2 3 4 5; do
+        rm -f "$out"
+        if bounded 120 ardour7-export -b float -o "$out" "$dir" voz > "$work/export.log" 2>&1 && [ -s "$out" ]; then
+            return 0
+        fi
+        echo "ardour.sh: $what export attempt $attempt failed or hung (Ardour's export is known to), retrying" >&2
+    done
+    echo "FAIL: no $what export after 5 attempts" >&2
+    exit 1
+}
 
-for attempt in 1 2 3 4 5; do
-    rm -f "$work/export.wav"
-    if bounded 120 ardour7-export -b float -o "$work/export.wav" "$SESSION_DIR" voz > "$work/export.log" 2>&1 && [ -s "$work/export.wav" ]; then
-        break
-    fi
-    echo "ardour.sh: export attempt $attempt failed or hung (Ardour's export is known to), retrying" >&2
-done
-[ -s "$work/export.wav" ] || { echo "FAIL: no export after 5 attempts" >&2; exit 1; }
+export_session LV2 "$SESSION_DIR" 2 "$work/export.wav"
 
 levels=$(sox "$work/export.wav" -t f32 - trim 0.5 | od -An -v -f -w4 | sort -u | wc -l)
 echo "exported: $levels distinct levels (a 4-bit sine has 17)"
@@ -313,17 +322,7 @@ bounded 120 "$build/vozarezoza-render" --quiet --sidechain "$work/kicks.wav" --s
     --set follow_bits=-16 "$work/pad.wav" "$work/render.wav"
 bounded 60 sox -V1 "$work/render.wav" -t f32 -c 1 "$work/render.f32" remix 1
 for format in LV2 VST3; do
-    dir="$SESSION_DIR-sc-$format"
-    sed -i 's|<Locations/>|<Locations><Location id="900" name="session" start="a0" end="a1128960000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>|' \
-        "$dir/voz.ardour"
-    for attempt in 1 2 3 4 5; do
-        rm -f "$work/sc-$format.wav"
-        if bounded 120 ardour7-export -b float -o "$work/sc-$format.wav" "$dir" voz > "$work/sc-export.log" 2>&1 && [ -s "$work/sc-$format.wav" ]; then
-            break
-        fi
-        echo "ardour.sh: $format sidechain export attempt $attempt failed or hung, retrying" >&2
-    done
-    [ -s "$work/sc-$format.wav" ] || { echo "FAIL: no $format sidechain export after 5 attempts" >&2; exit 1; }
+    export_session "$format sidechain" "$SESSION_DIR-sc-$format" 4 "$work/sc-$format.wav"
     bounded 60 sox -V1 "$work/sc-$format.wav" -t f32 -c 1 "$work/sc-$format.f32" remix 1
     python3 - "$work" "$format" << 'PY' || exit 1
 import array, math, sys

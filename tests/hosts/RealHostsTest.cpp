@@ -140,6 +140,28 @@ namespace
 
         static juce::String quoted (const juce::File& f) { return f.getFullPathName().quoted(); }
 
+        /** A home folder for the app with its settings file as a user leaves it after
+            choosing JACK and unmuting the input. `inputs`: which of the device's inputs are
+            on, a digit per input as the framework keeps them ("11": the first two);
+            `extraValues`: more of the settings, as XML. */
+        juce::File appHome (const juce::String& inputs, const juce::String& extraValues = {})
+        {
+            const auto home = file ("home");
+            EXPECT_TRUE (home.getChildFile (".config").createDirectory());
+            const auto settings = juce::String (R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000" audioDeviceBufferSize="256" audioDeviceInChans="INPUTS" audioDeviceOutChans="11"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+EXTRA</PROPERTIES>
+)");
+            EXPECT_TRUE (home.getChildFile (".config/vozareZOZA.settings")
+                             .replaceWithText (settings.replace ("INPUTS", inputs).replace ("EXTRA", extraValues)));
+            return home;
+        }
+
         /** Our renderer's output for bits 4, wet only: the reference level. */
         Measured rendererCrushed()
         {
@@ -263,19 +285,9 @@ TEST_F (RealHosts, JalvConsoleOnJackCrushes)
 
 TEST_F (RealHosts, StandaloneOnJackPassesAudioThreeDecibelsUp)
 {
-    // A settings file as a user leaves it after choosing JACK and unmuting the input, in a
-    // home folder of its own. The app needs a display for its window.
-    const auto home = file ("home");
-    ASSERT_TRUE (home.getChildFile (".config").createDirectory());
-    ASSERT_TRUE (home.getChildFile (".config/vozareZOZA.settings").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000" audioDeviceBufferSize="256" audioDeviceInChans="11" audioDeviceOutChans="11"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-)"));
+    // The app with JACK chosen and its input unmuted, in a home folder of its own. It needs a
+    // display for its window.
+    const auto home = appHome ("11");
 
     const auto recording = file ("standalone.f32");
     const auto result = shell (juce::String (VOZ_JACK_RECORD) + " " + quoted (rawInput) + " " + quoted (recording)
@@ -362,18 +374,7 @@ TEST_F (RealHosts, TheAppFeedsItsSidechainFromTheDevicesThirdAndFourthInputs)
     juce::MemoryBlock blob;
     ASSERT_TRUE (state.loadFileAsData (blob));
 
-    const auto home = file ("home");
-    ASSERT_TRUE (home.getChildFile (".config").createDirectory());
-    ASSERT_TRUE (home.getChildFile (".config/vozareZOZA.settings").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000" audioDeviceBufferSize="256" audioDeviceInChans="1111" audioDeviceOutChans="11"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-  <VALUE name="filterState" val=")" + blob.toBase64Encoding() + R"("/>
-</PROPERTIES>
-)"));
+    const auto home = appHome ("1111", "  <VALUE name=\"filterState\" val=\"" + blob.toBase64Encoding() + "\"/>\n");
 
     const auto recording = file ("standalone.f32");
     const auto result = shell ("VOZ_JACK_CAPTURE=4 " + juce::String (VOZ_JACK_RECORD) + " " + quoted (file ("played.f32")) + " " + quoted (recording)
