@@ -74,29 +74,31 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     controls.addLabel ("Post Label", "POST", 12.0f, J::centredLeft, { 335, 245, 38, 17 });
     filterQuality = &controls.addSlider ("Filter Quality", rotary, 80, { 285, 300, 75, 85 }, SliderColours::full);
     filterFrequency = &controls.addSlider ("Filter Frequency", rotary, 80, { 185, 300, 75, 85 }, SliderColours::full);
-    lfoFreqFilter = &controls.addSlider ("lfoFreqFilter", rotary, 80, { 45, 440, 75, 85 }, SliderColours::full);
-    controls.addLabel ("lfoFreqFilter Label", "Frequency\n", 14.0f, J::centred, { 35, 525, 100, 20 });
-    lfoAmtFilter = &controls.addSlider ("lfoAmtFilter", rotary, 80, { 140, 440, 75, 85 }, SliderColours::full);
-    controls.addLabel ("lfoAmtFilter Label", "Amount", 14.0f, J::centred, { 130, 525, 100, 20 });
-    filterWaveformList = &controls.addList ("wf1 List", ChoiceTexts::waveforms, { 50, 555, 155, 20 });
-    lfoToggle1 = &controls.addToggle ("lfo Toggle1", "SYNC", { 48, 585, 60, 22 });
-    syncList = &controls.addList ("sync List", ChoiceTexts::noteValuesInEditor, { 130, 585, 75, 20 });
+    // An LFO's box: its frequency and amount knobs, waveform, sync switch and note value,
+    // placed from the box's left edge (the first box's amount label is wider, on the same
+    // centre).
+    auto addLfoControls = [&] (int left, int amountLabelWidth, const char* frequencyName, const char* amountName,
+                               const char* waveformName, const char* syncName, const char* noteValueName,
+                               juce::Slider*& frequency, juce::Slider*& amount, juce::ComboBox*& waveform,
+                               juce::ToggleButton*& sync, juce::ComboBox*& noteValue)
+    {
+        frequency = &controls.addSlider (frequencyName, rotary, 80, { left + 30, 440, 75, 85 }, SliderColours::full);
+        controls.addLabel ((juce::String (frequencyName) + " Label").toRawUTF8(), "Frequency\n", 14.0f, J::centred, { left + 20, 525, 100, 20 });
+        amount = &controls.addSlider (amountName, rotary, 80, { left + 125, 440, 75, 85 }, SliderColours::full);
+        controls.addLabel ((juce::String (amountName) + " Label").toRawUTF8(), "Amount", 14.0f, J::centred,
+                           R (amountLabelWidth, 20).withCentre ({ left + 165, 535 }));
+        waveform = &controls.addList (waveformName, ChoiceTexts::waveforms, { left + 35, 555, 155, 20 });
+        sync = &controls.addToggle (syncName, "SYNC", { left + 33, 585, 60, 22 });
+        noteValue = &controls.addList (noteValueName, ChoiceTexts::noteValuesInEditor, { left + 115, 585, 75, 20 });
+    };
+    addLfoControls (15, 100, "lfoFreqFilter", "lfoAmtFilter", "wf1 List", "lfo Toggle1", "sync List",
+                    lfoFreqFilter, lfoAmtFilter, filterWaveformList, lfoToggle1, syncList);
     controls.addGroup ("LFOrate Group", "LFO -> RATE", { 260, 420, 230, 200 }, true);
-    lfoRateFreq = &controls.addSlider ("lfoRateFreq", rotary, 80, { 290, 440, 75, 85 }, SliderColours::full);
-    controls.addLabel ("lfoRateFreq Label", "Frequency\n", 14.0f, J::centred, { 280, 525, 100, 20 });
-    lfoRateAmt = &controls.addSlider ("lfoRateAmt", rotary, 80, { 385, 440, 75, 85 }, SliderColours::full);
-    controls.addLabel ("lfoRateAmt Label", "Amount", 14.0f, J::centred, { 385, 525, 80, 20 });
-    rateWaveformList = &controls.addList ("wf2 List", ChoiceTexts::waveforms, { 295, 555, 155, 20 });
-    lfoToggle2 = &controls.addToggle ("lfo Toggle2", "SYNC", { 293, 585, 60, 22 });
-    syncList2 = &controls.addList ("sync List2", ChoiceTexts::noteValuesInEditor, { 375, 585, 75, 20 });
+    addLfoControls (260, 80, "lfoRateFreq", "lfoRateAmt", "wf2 List", "lfo Toggle2", "sync List2",
+                    lfoRateFreq, lfoRateAmt, rateWaveformList, lfoToggle2, syncList2);
     controls.addGroup ("LFOquality Group", "LFO -> QUALITY", { 505, 420, 230, 200 }, true);
-    lfoQFreq = &controls.addSlider ("lfoQFreq", rotary, 80, { 535, 440, 75, 85 }, SliderColours::full);
-    controls.addLabel ("lfoQFreq Label", "Frequency\n", 14.0f, J::centred, { 525, 525, 100, 20 });
-    lfoQAmt = &controls.addSlider ("lfoQAmt", rotary, 80, { 630, 440, 75, 85 }, SliderColours::full);
-    controls.addLabel ("lfoQAmt Label", "Amount", 14.0f, J::centred, { 630, 525, 80, 20 });
-    bitWaveformList = &controls.addList ("wf3 List", ChoiceTexts::waveforms, { 540, 555, 155, 20 });
-    lfoToggle3 = &controls.addToggle ("lfo Toggle3", "SYNC", { 538, 585, 60, 22 });
-    syncList3 = &controls.addList ("sync List3", ChoiceTexts::noteValuesInEditor, { 620, 585, 75, 20 });
+    addLfoControls (505, 80, "lfoQFreq", "lfoQAmt", "wf3 List", "lfo Toggle3", "sync List3",
+                    lfoQFreq, lfoQAmt, bitWaveformList, lfoToggle3, syncList3);
     loadButton = &controls.addTextButton ("LOAD button", "Load", { 610, 120, 50, 25 });
     saveButton = &controls.addTextButton ("save button", "Save", { 670, 120, 50, 25 });
     undoButton = &controls.addTextButton ("undo button", "Undo", { 610, 165, 50, 25 });
