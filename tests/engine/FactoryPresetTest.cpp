@@ -91,8 +91,9 @@ TEST (FactoryPresets, EveryPresetIsFiniteAndAtMostThreeDecibelsAboveTheDefault)
         EXPECT_EQ (level.nonFinite, 0) << bank[i].name;
         EXPECT_LE (level.rmsDecibels, reference.rmsDecibels + 3.0) << bank[i].name;
 
-        // The converter's presets came later, with a tighter rule: not quieter either.
-        if (juce::String (bank[i].category) == "Converter")
+        // The converter's and the follower's presets came later, with a tighter rule: not
+        // quieter either.
+        if (juce::StringArray { "Converter", "Follower" }.contains (bank[i].category))
         {
             EXPECT_GE (level.rmsDecibels, reference.rmsDecibels - 3.0) << bank[i].name;
         }
