@@ -260,7 +260,7 @@ TEST (Converter, DitherAndJitterFollowTheSeed)
     }
 }
 
-TEST (Converter, AStateSavedBeforeTheConverterExistedLoadsWithItOffAndPlaysAsBefore)
+TEST (Converter, AStateSavedBeforeTheConverterAndFollowerExistedLoadsWithThemOffAndPlaysAsBefore)
 {
     // A state blob as version 1.0.0 wrote it, the 25 original parameters and nothing else,
     // kept in the fuzzer's seed corpus behind the two bytes of its length.
@@ -285,10 +285,13 @@ TEST (Converter, AStateSavedBeforeTheConverterExistedLoadsWithItOffAndPlaysAsBef
         fixture.processor->setStateInformation (oldState.getData(), (int) oldState.getSize());
         EXPECT_EQ (fixture.get ("bits"), 3.5f);
 
-        for (const auto* id : { "rate_unit", "antialias", "curve", "dither", "jitter" })
+        for (const auto* id : { "rate_unit", "antialias", "curve", "dither", "jitter",
+                                "follow_source", "follow_bits", "follow_rate", "follow_cutoff", "follow_mix" })
             EXPECT_EQ (fixture.get (id), 0.0f) << id;
 
         EXPECT_NEAR (fixture.get ("rate_hz"), 12000.0f, 0.01f);
+        EXPECT_NEAR (fixture.get ("follow_attack"), 5.0f, 1.0e-3f);
+        EXPECT_NEAR (fixture.get ("follow_release"), 150.0f, 1.0e-2f);
         fixture.prepare();
         auto output = input;
         fixture.process (output);
@@ -296,9 +299,12 @@ TEST (Converter, AStateSavedBeforeTheConverterExistedLoadsWithItOffAndPlaysAsBef
     };
 
     const auto fresh = playAfterLoading ({});
-    const auto afterConverter = playAfterLoading ({ { "rate_unit", 1.0f }, { "rate_hz", 3000.0f }, { "antialias", 1.0f },
-                                                    { "curve", 2.0f }, { "dither", 1.0f }, { "jitter", 80.0f } });
-    EXPECT_TRUE (test::bitIdentical (fresh, afterConverter));
+    const auto afterMoving = playAfterLoading ({ { "rate_unit", 1.0f }, { "rate_hz", 3000.0f }, { "antialias", 1.0f },
+                                                    { "curve", 2.0f }, { "dither", 1.0f }, { "jitter", 80.0f },
+                                                    { "follow_source", 1.0f }, { "follow_attack", 1.0f }, { "follow_release", 900.0f },
+                                                    { "follow_bits", -12.0f }, { "follow_rate", 40.0f },
+                                                    { "follow_cutoff", 3000.0f }, { "follow_mix", -0.5f } });
+    EXPECT_TRUE (test::bitIdentical (fresh, afterMoving));
 }
 
 TEST (Converter, TheStepTableIsWhatItsDesignMakes)
