@@ -19,4 +19,4 @@ bounded 2700 cmake --build build-asan -j"$(nproc)" \
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizers/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
-(cd build-asan && ctest --output-on-failure -R '^(engine_tests|render_cli_test|render_hash_test|plugin_validator|lv2_tests|state_fuzzer)$')
+(cd build-asan && ctest --output-on-failure -j"$(nproc)" -R '^(engine_tests|render_cli_test|render_hash_test|plugin_validator|lv2_tests|state_fuzzer)$')
