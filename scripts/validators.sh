@@ -54,10 +54,10 @@ failures=0
 pluginval() {
     local what=$1
     shift
-    local log="$work/pluginval.log"
+    local log="$work/pluginval.log" passed=false again=""
 
     if run_pluginval "$@" > "$log" 2>&1; then
-        echo "validators: pluginval $what: passed"
+        passed=true
     elif [ "$what" = "VST3, random order 0x1" ] && grep -q "Dry/Wet not restored on setStateInformation" "$log" \
         && [ "$(grep -c '!!!' "$log")" -eq 1 ]; then
         # Seed 0x1 on the VST3: with the machine under load, the state test now and then
@@ -67,13 +67,12 @@ pluginval() {
         # says so; any other failure, or a second one, fails.
         echo "validators: pluginval $what: the first parameter read wrong once (known under load); running it again"
         grep -E '!!!' "$log" | head -5
-        if run_pluginval "$@" > "$log" 2>&1; then
-            echo "validators: pluginval $what: passed the second time"
-        else
-            echo "validators: pluginval $what: FAILED"
-            grep -E '!!!|FAILED|Error' "$log" | head -20
-            failures=$((failures + 1))
-        fi
+        again=" the second time"
+        run_pluginval "$@" > "$log" 2>&1 && passed=true
+    fi
+
+    if [ "$passed" = true ]; then
+        echo "validators: pluginval $what: passed$again"
     else
         echo "validators: pluginval $what: FAILED"
         grep -E '!!!|FAILED|Error' "$log" | head -20

@@ -300,10 +300,10 @@ TEST (Converter, AStateSavedBeforeTheConverterAndFollowerExistedLoadsWithThemOff
 
     const auto fresh = playAfterLoading ({});
     const auto afterMoving = playAfterLoading ({ { "rate_unit", 1.0f }, { "rate_hz", 3000.0f }, { "antialias", 1.0f },
-                                                    { "curve", 2.0f }, { "dither", 1.0f }, { "jitter", 80.0f },
-                                                    { "follow_source", 1.0f }, { "follow_attack", 1.0f }, { "follow_release", 900.0f },
-                                                    { "follow_bits", -12.0f }, { "follow_rate", 40.0f },
-                                                    { "follow_cutoff", 3000.0f }, { "follow_mix", -0.5f } });
+                                                 { "curve", 2.0f }, { "dither", 1.0f }, { "jitter", 80.0f },
+                                                 { "follow_source", 1.0f }, { "follow_attack", 1.0f }, { "follow_release", 900.0f },
+                                                 { "follow_bits", -12.0f }, { "follow_rate", 40.0f },
+                                                 { "follow_cutoff", 3000.0f }, { "follow_mix", -0.5f } });
     EXPECT_TRUE (test::bitIdentical (fresh, afterMoving));
 }
 
