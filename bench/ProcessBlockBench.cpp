@@ -100,6 +100,20 @@ namespace
 
 namespace
 {
+    // The bit depth's anti-aliasing alone on the default patch, at 8 bits, and with every
+    // converter option.
+    void antialiasDepth (benchmark::State& state) { runPatch (state, { { "antialias_depth", 1.0f } }); }
+    void antialiasDepthAt8Bits (benchmark::State& state) { runPatch (state, { { "antialias_depth", 1.0f }, { "bits", 8.0f } }); }
+
+    void everyConverterOptionAndDepth (benchmark::State& state)
+    {
+        runPatch (state, { { "rate_unit", 1.0f }, { "rate_hz", 12000.0f }, { "antialias", 1.0f }, { "curve", 1.0f },
+                           { "dither", 1.0f }, { "jitter", 50.0f }, { "bits", 8.0f }, { "antialias_depth", 1.0f } });
+    }
+}
+
+namespace
+{
     // The envelope follower: every amount moving at once, listening to a sidechain.
     void everyFollowerOption (benchmark::State& state)
     {
@@ -119,5 +133,8 @@ BENCHMARK (dither);
 BENCHMARK (jitter);
 BENCHMARK (everyConverterOption);
 BENCHMARK (everyFollowerOption);
+BENCHMARK (antialiasDepth);
+BENCHMARK (antialiasDepthAt8Bits);
+BENCHMARK (everyConverterOptionAndDepth);
 
 BENCHMARK_MAIN();

@@ -37,6 +37,7 @@ add_library(vozarezoza_core STATIC
     dsp/InputGuard.cpp
     dsp/ModulatedValue.cpp
     dsp/Oscillator.cpp
+    dsp/Quantiser.cpp
     editor/AnalyserComponent.cpp
     editor/BackgroundArtwork.cpp
     editor/ConverterPage.cpp
@@ -54,6 +55,10 @@ add_library(vozarezoza_core STATIC
     editor/PresetSelector.cpp
     editor/ValueTextParser.cpp
     text/NumberText.cpp)
+
+# The anti-aliased quantiser's block loop: without trap semantics the compiler may make its
+# choices on several samples at a time (the results are the same; nothing here enables traps).
+set_source_files_properties(dsp/Quantiser.cpp PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
 
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce PRIVATE vozarezoza_resources)

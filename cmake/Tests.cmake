@@ -40,7 +40,8 @@ voz_add_test(engine_tests
         tests/engine/FastPathTest.cpp
         tests/engine/FactoryPresetTest.cpp
         tests/engine/LocaleTest.cpp
-        tests/engine/FollowerTest.cpp)
+        tests/engine/FollowerTest.cpp
+        tests/engine/DepthAntialiasTest.cpp)
 
 # The folders include downwards only (scripts/check-floors.sh).
 add_test(NAME include_floors COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-floors.sh)

@@ -65,4 +65,26 @@ struct CompandingCurve
                 return y;
         }
     }
+
+    /** How fast the expansion rises where it gives x: d expand / dy at y = compress (x). */
+    static float expansionSlope (Shape shape, float x) noexcept
+    {
+        const auto magnitude = std::abs (x);
+
+        switch (shape)
+        {
+            case Shape::muLaw:
+                return (1.0f + mu * magnitude) * logf (1.0f + mu) / mu;
+
+            case Shape::aLaw:
+            {
+                const auto scale = 1.0f + logf (a);
+                return magnitude < 1.0f / a ? scale / a : scale * magnitude;
+            }
+
+            case Shape::linear:
+            default:
+                return 1.0f;
+        }
+    }
 };

@@ -1,9 +1,11 @@
 #include "dsp/Converter.h"
 
 #include "dsp/ModulatedValue.h"
+#include "dsp/Quantiser.h"
 #include "parameters/ParameterIDs.h"
 
 #include <cmath>
+#include <utility>
 
 void Converter::parameterChanged (const juce::String& parameterID, float newValue)
 {
@@ -22,6 +24,8 @@ void Converter::parameterChanged (const juce::String& parameterID, float newValu
         pendingDither.set (newValue >= 0.5f);
     else if (parameterID == ParameterIDs::jitter)
         pendingJitter.set (newValue);
+    else if (parameterID == ParameterIDs::antialiasDepth)
+        pendingAntialiasDepth.set (newValue >= 0.5f);
 }
 
 void Converter::prepare (double newSampleRate, int maximumBlockSize)
@@ -72,7 +76,19 @@ bool Converter::takeChanges (bool startAtOnce) noexcept
     int newCurve = 0;
 
     if (pendingCurve.take (newCurve))
-        curve = (CompandingCurve::Shape) juce::jlimit (0, 2, newCurve);
+    {
+        const auto newShape = (CompandingCurve::Shape) juce::jlimit (0, 2, newCurve);
+        quantiserInputKnown = quantiserInputKnown && newShape == curve;
+        curve = newShape;
+    }
+
+    bool newAntialiasDepth = antialiasDepth;
+
+    if (pendingAntialiasDepth.take (newAntialiasDepth) && newAntialiasDepth != antialiasDepth)
+    {
+        antialiasDepth = newAntialiasDepth;
+        quantiserInputKnown = false;
+    }
 
     pendingDither.take (dither);
     float newJitter = 0.0f;
@@ -85,7 +101,10 @@ bool Converter::takeChanges (bool startAtOnce) noexcept
 
     // Coming back from the plain crusher: the glide of the rate in Hz has nothing to glide from.
     if (active && ! wasActive)
+    {
         rateHz.setCurrentAndTargetValue (rateHz.getTargetValue());
+        quantiserInputKnown = false;
+    }
 
     holdModulationStored = false;
     return active;
@@ -114,7 +133,7 @@ float Converter::jitterFactor() noexcept
     return 1.0f + jitter * (2.0f * random.nextFloat() - 1.0f);
 }
 
-float Converter::quantise (float x, float bits) noexcept
+float Converter::quantise (float x, float bits, int channel) noexcept
 {
     // The power of two only where the depth moved.
     if (bits != quantiserBits || curve != quantiserCurve)
@@ -134,6 +153,16 @@ float Converter::quantise (float x, float bits) noexcept
 
     const auto level = std::round (value * stepsPerUnit);
 
+    if (antialiasDepth)
+    {
+        const auto previous = std::exchange (quantiserInput[channel], value);
+        const auto previousLevel = std::round (previous * stepsPerUnit);
+
+        if (previousLevel != level)
+            return curve == CompandingCurve::Shape::linear ? Quantiser::quantiseBetween (value, previous, stepsPerUnit, stepSize)
+                                                           : meanOfCurvedSteps (value, previous, level, previousLevel);
+    }
+
     if (curve == CompandingCurve::Shape::linear || stepsPerUnit > 4096.0f || std::abs (level) > (float) largestKeptLevel)
         return CompandingCurve::expand (curve, stepSize * level);
 
@@ -146,6 +175,28 @@ float Converter::quantise (float x, float bits) noexcept
     }
 
     return expandedLevels[index];
+}
+
+float Converter::meanOfCurvedSteps (float value, float previous, float level, float previousLevel) const noexcept
+{
+    // The curve's staircase is the expanded input less an error; to first order that error
+    // is the expansion's slope times the plain staircase's sawtooth error over the compressed
+    // values, whose mean over the way from the previous value has a closed form (see
+    // Quantiser::quantiseBetween). The mean is taken of the expanded values, as the ear
+    // hears them: a mean of compressed values would bend the wave.
+    const auto reduced = CompandingCurve::expand (curve, stepSize * level);
+    const auto previousReduced = CompandingCurve::expand (curve, stepSize * previousLevel);
+    // The levels differ, so the values do too.
+    const auto difference = value - previous;
+    const auto error = value - stepSize * level;
+    const auto previousError = previous - stepSize * previousLevel;
+    const auto meanError = (error - previousError) * (error + previousError) / (2.0f * difference);
+    const auto expanded = CompandingCurve::expand (curve, value);
+    const auto previousExpanded = CompandingCurve::expand (curve, previous);
+    const auto slope = 0.5f * (CompandingCurve::expansionSlope (curve, expanded) + CompandingCurve::expansionSlope (curve, previousExpanded));
+    const auto mean = 0.5f * (expanded + previousExpanded) - slope * meanError;
+
+    return juce::jlimit (std::min (reduced, previousReduced), std::max (reduced, previousReduced), mean);
 }
 
 bool Converter::findPeriods (const float* holdLength, int numSamples) noexcept
@@ -220,6 +271,14 @@ void Converter::process (float* const* channelData, int numChannels, int numSamp
                          float* heldSample, int* holdCounter) noexcept
 {
     numSamples = juce::jmin (numSamples, (int) periods.size());
+
+    if (antialiasDepth && ! quantiserInputKnown && numSamples > 0)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            quantiserInput[c] = CompandingCurve::compress (curve, channelData[c][0]);
+
+        quantiserInputKnown = true;
+    }
     // Periods and edges are needed in Hz mode and for the anti-alias filters only: the
     // plain hold in samples reads its lengths directly.
     const auto oneEdge = inHz || antialias ? findPeriods (holdLength, numSamples) : true;
@@ -287,7 +346,7 @@ void Converter::holdInSamples (float* const* channelData, int numChannels, int n
             const auto input = filterEachSample ? preFilter.processSample (c, sample) : sample;
 
             if (take)
-                heldSample[c] = quantise (input, bitDepth[i]);
+                heldSample[c] = quantise (input, bitDepth[i], c);
 
             sample = filterEachSample ? postFilter.processSample (c, heldSample[c]) : heldSample[c];
         }
@@ -329,7 +388,7 @@ void Converter::holdInHz (float* const* channelData, int numChannels, int numSam
             if (take)
             {
                 const auto atInstant = input + (previousInput[c] - input) * samplesSince;
-                const auto reduced = quantise (atInstant, bitDepth[i]);
+                const auto reduced = quantise (atInstant, bitDepth[i], c);
                 heights[c] = reduced - heldSample[c];
                 heldSample[c] = reduced;
             }

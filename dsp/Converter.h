@@ -15,7 +15,9 @@
     jitter. With every option at its default the crusher does not call it at all, so the
     plain crusher's output stays exactly what it was.
 
-    Listens to "rate_unit", "rate_hz", "antialias", "curve", "dither" and "jitter". Changes
+    Listens to "rate_unit", "rate_hz", "antialias", "curve", "dither" and "jitter", and to
+    "antialias_depth", which it applies while it runs (its quantiser's anti-aliased form
+    works on the curve's compressed value, with the dither in it). Changes
     from any thread take effect at the start of the next block; "rate_hz" glides over 50 ms.
 
     In Hz mode the hold follows the rate at any host rate: a fractional clock decides when
@@ -64,7 +66,8 @@ public:
     static float stopbandEdgeFor (double heldRateHz) noexcept;
 
 private:
-    float quantise (float x, float bits) noexcept;
+    float quantise (float x, float bits, int channel) noexcept;
+    float meanOfCurvedSteps (float value, float previous, float level, float previousLevel) const noexcept;
     float jitterFactor() noexcept;
     bool findPeriods (const float* holdLength, int numSamples) noexcept;
     void holdInSamples (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
@@ -81,6 +84,7 @@ private:
     PendingValue<int> pendingCurve { 0 };
     PendingValue<bool> pendingDither { false };
     PendingValue<float> pendingJitter { 0.0f };
+    PendingValue<bool> pendingAntialiasDepth { false };
 
     bool inHz = false, antialias = false, dither = false;
     CompandingCurve::Shape curve = CompandingCurve::Shape::linear;
@@ -114,6 +118,13 @@ private:
     CompandingCurve::Shape quantiserCurve = CompandingCurve::Shape::linear;
     bool useFastPaths = true;
     float previousInput[maximumChannels] {};
+
+    // The anti-aliased quantiser's previous input per channel, compressed and dithered. Not
+    // known after the converter starts, the curve changes or the option is switched on:
+    // the next block starts from its own first sample.
+    bool antialiasDepth = false;
+    bool quantiserInputKnown = false;
+    float quantiserInput[maximumChannels] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Converter)
 };

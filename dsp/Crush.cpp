@@ -4,6 +4,7 @@
 #include "parameters/ParameterIDs.h"
 
 #include <cmath>
+#include <utility>
 
 void Crush::parameterChanged (const juce::String& parameterID, float newValue)
 {
@@ -16,6 +17,9 @@ void Crush::parameterChanged (const juce::String& parameterID, float newValue)
 
     if (parameterID == ParameterIDs::bits)
         pendingBits.set (newValue);
+
+    if (parameterID == ParameterIDs::antialiasDepth)
+        pendingAntialiasDepth.set (newValue >= 0.5f);
 
     converter.parameterChanged (parameterID, newValue);
 }
@@ -39,6 +43,14 @@ void Crush::applyPendingChanges (bool atOnce) noexcept
 
     if (pendingBits.take (bits))
         setBase (bitsControl, bits);
+
+    auto newAntialiasDepth = antialiasDepth;
+
+    if (pendingAntialiasDepth.take (newAntialiasDepth) && newAntialiasDepth != antialiasDepth)
+    {
+        antialiasDepth = newAntialiasDepth;
+        quantiserInputKnown = false;
+    }
 }
 
 void Crush::prepare (double newSampleRate, int maximumBlockSize)
@@ -85,6 +97,12 @@ void Crush::process (juce::AudioBuffer<float>& block,
 
     const auto converting = converter.takeChanges();
 
+    // The converter keeps its own quantiser inputs, in its curve's terms.
+    if (wasConverting && ! converting)
+        quantiserInputKnown = false;
+
+    wasConverting = converting;
+
     if (converting)
         converter.storeHoldModulation (holdLengthControl.getReadPointer (0), numSamples);
 
@@ -97,6 +115,14 @@ void Crush::process (juce::AudioBuffer<float>& block,
 
     for (int c = 0; c < numChannels; ++c)
         channelData[c] = block.getWritePointer (c);
+
+    if (antialiasDepth && ! quantiserInputKnown && ! converting && numSamples > 0)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            quantiserInput[c] = channelData[c][0];
+
+        quantiserInputKnown = true;
+    }
 
     if (converting)
     {
@@ -116,6 +142,8 @@ void Crush::process (juce::AudioBuffer<float>& block,
         {
             if (hold > 1)
                 reduceAndHold (c, channelData[c], numSamples, hold, steps, stepSize);
+            else if (antialiasDepth)
+                Quantiser::quantiseBlockBetween (channelData[c], numSamples, quantiserInput[c], steps, stepSize);
             else
                 Quantiser::quantiseBlock (channelData[c], numSamples, steps, stepSize);
         }
@@ -137,23 +165,30 @@ void Crush::process (juce::AudioBuffer<float>& block,
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto reduced = Quantiser::quantise (channelData[c][i], steps, stepSize);
-
             if (hold > 1)
             {
                 holdCounter[c] = (holdCounter[c] + 1) % hold;
 
                 if (holdCounter[c] == 0)
-                    heldSample[c] = reduced;
+                    heldSample[c] = reduce (c, channelData[c][i], steps, stepSize);
 
                 channelData[c][i] = heldSample[c];
             }
             else
             {
-                channelData[c][i] = reduced;
+                channelData[c][i] = reduce (c, channelData[c][i], steps, stepSize);
             }
         }
     }
+}
+
+float Crush::reduce (int channel, float x, float steps, float stepSize) noexcept
+{
+    if (! antialiasDepth)
+        return Quantiser::quantise (x, steps, stepSize);
+
+    const auto previous = std::exchange (quantiserInput[channel], x);
+    return Quantiser::quantiseBetween (x, previous, steps, stepSize);
 }
 
 void Crush::reduceModulated (float* const* channelData, int numChannels, int numSamples,
@@ -196,7 +231,7 @@ void Crush::reduceModulated (float* const* channelData, int numChannels, int num
             if (hold <= 1)
             {
                 stepsAt (i);
-                sample = Quantiser::quantise (sample, steps, stepSize);
+                sample = reduce (c, sample, steps, stepSize);
                 continue;
             }
 
@@ -206,7 +241,7 @@ void Crush::reduceModulated (float* const* channelData, int numChannels, int num
             if (counters[c] == 0)
             {
                 stepsAt (i);
-                held[c] = Quantiser::quantise (sample, steps, stepSize);
+                held[c] = reduce (c, sample, steps, stepSize);
             }
 
             sample = held[c];
@@ -229,7 +264,7 @@ void Crush::reduceAndHold (int channel, float* samples, int numSamples, int hold
     for (auto next = hold - 1 - counter; next < numSamples; next += hold)
     {
         std::fill (samples + runStart, samples + next, held);
-        held = Quantiser::quantise (samples[next], steps, stepSize);
+        held = reduce (channel, samples[next], steps, stepSize);
         samples[next] = held;
         runStart = next + 1;
     }

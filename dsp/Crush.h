@@ -10,7 +10,8 @@
     The crusher: quantises every sample to a (possibly fractional) bit depth, then holds
     one reduced sample for several sample periods to lower the sample rate.
 
-    Listens to "bits" and "Rate", and passes the converter's settings on to it (it runs in
+    Listens to "bits", "Rate" and "antialias_depth" (the quantiser's anti-aliased form, see
+    Quantiser), and passes the converter's settings on to it (it runs in
     place of the plain reduction whenever one of them is away from its default). Both settings glide over 50 ms and can be moved per
     sample by an LFO through the control buffers given to process(). Settings changed
     from any thread take effect at the start of the next block.
@@ -56,6 +57,7 @@ private:
     void reduceModulated (float* const* channelData, int numChannels, int numSamples,
                           const float* bitDepth, const float* holdLength) noexcept;
     void reduceAndHold (int channel, float* samples, int numSamples, int hold, float steps, float stepSize) noexcept;
+    float reduce (int channel, float x, float steps, float stepSize) noexcept;
 
     float heldSample[maximumChannels] {};
     int holdCounter[maximumChannels] {};
@@ -69,6 +71,15 @@ private:
 
     PendingValue<int> pendingRate { 0 };
     PendingValue<float> pendingBits { 24.0f };
+    PendingValue<bool> pendingAntialiasDepth { false };
+
+    // The anti-aliased quantiser's previous input per channel (the last taken one while
+    // holding). Not known after it is switched on or the converter hands back: the next
+    // block then starts from its own first sample, so that no step comes from a stale value.
+    bool antialiasDepth = false;
+    bool quantiserInputKnown = false;
+    bool wasConverting = false;
+    float quantiserInput[maximumChannels] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Crush)
 };

@@ -1,11 +1,21 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 /**
     The crusher's bit-depth reduction of one sample, y = (1 / q) × roundf (x × q), in two
     forms: the plain one with the C library's roundf, and a form that the compiler can run
     on several samples at a time and that gives the same result for every float.
+
+    And its anti-aliased form: instead of the staircase's value at the sample, the mean of
+    the staircase over the straight line from the previous input to this one (first-order
+    antiderivative anti-aliasing). A step that the signal crosses between two samples then
+    arrives in proportion to where it was crossed, rather than all at once on the next
+    sample, which is what folds the quantiser's harmonics back into the audible band. While
+    the signal stays on one step the result is that step, as in the plain form; where it
+    moves it is the mean of the two inputs less a correction, which delays the signal by
+    half a sample and lowers it by the mean's cos (π f / fs) (−3 dB at a quarter of the rate).
 */
 struct Quantiser
 {
@@ -25,9 +35,48 @@ struct Quantiser
         const auto small = magnitude < firstWholeOnly;
         const auto inRange = small ? magnitude : 0.0f;
         const auto whole = (float) (int) inRange;
-        const auto rounded = inRange - whole >= 0.5f ? whole + 1.0f : whole;
+        // A choice between constants, which a loop of it can make on several samples at a
+        // time (adding 0 leaves the whole number as it is).
+        const auto rounded = whole + (inRange - whole >= 0.5f ? 1.0f : 0.0f);
         return std::copysign (small ? rounded : magnitude, v);
     }
+
+    /** The anti-aliased form: the mean of the staircase between the previous input and x. */
+    static float quantiseBetween (float x, float previous, float steps, float stepSize) noexcept
+    {
+        return meanBetween (x, previous, roundHalfAwayFromZero (x * steps), roundHalfAwayFromZero (previous * steps), stepSize);
+    }
+
+    /** quantiseBetween() with the two inputs' levels (their rounded multiples of the step)
+        already found. Written without branches, so that a loop of it runs on several samples
+        at a time. */
+    static float meanBetween (float x, float previous, float level, float previousLevel, float stepSize) noexcept
+    {
+        const auto reduced = stepSize * level;
+        const auto previousReduced = stepSize * previousLevel;
+
+        // The staircase is the line less a sawtooth error e; e's antiderivative is e² / 2,
+        // so the mean of the staircase is the mean of the line less the change of e² / 2
+        // over the change of the input. Both errors are at most half a step: no
+        // cancellation of large numbers, at any depth. Only where the input moved by a tiny
+        // part of a step across a step's edge is the quotient uncertain, and there the mean
+        // is anywhere between the two steps; it is kept between them.
+        const auto difference = x - previous;
+        const auto error = x - reduced;
+        const auto previousError = previous - previousReduced;
+        const auto divisor = 2.0f * (difference != 0.0f ? difference : 1.0f);
+        const auto mean = 0.5f * (x + previous) - (error - previousError) * (error + previousError) / divisor;
+        const auto lower = std::min (reduced, previousReduced);
+        const auto upper = std::max (reduced, previousReduced);
+        const auto between = std::min (upper, std::max (lower, mean));
+
+        return level == previousLevel ? reduced : between;
+    }
+
+    /** The anti-aliased form over numSamples samples in place with a constant step;
+        previous holds the input before the first sample and, on return, the last input.
+        The same result for every sample as quantiseBetween(), several samples at a time. */
+    static void quantiseBlockBetween (float* samples, int numSamples, float& previous, float steps, float stepSize) noexcept;
 
     /** Quantises numSamples samples in place with a constant step: the vectorisable form. */
     static void quantiseBlock (float* samples, int numSamples, float steps, float stepSize) noexcept

@@ -13,10 +13,12 @@ ConverterPage::ConverterPage (juce::AudioProcessorValueTreeState& state)
     rateUnitList = &controls.addList ("Rate Unit List", ChoiceTexts::rateUnits, { 15, 25, 100, 20 });
     rateHzSlider = &controls.addSlider ("Rate Hz", C::rotary, 80, { 135, 0, 75, 70 }, C::SliderColours::full);
     controls.addLabel ("Rate Hz Label", "Rate Hz", 14.0f, J::centred, { 123, 68, 100, 18 });
-    antialiasToggle = &controls.addToggle ("Antialias Toggle", "Anti-alias", { 235, 23, 95, 22 });
-    controls.addLabel ("Curve Label", "Curve", 14.0f, J::centred, { 345, 3, 100, 18 });
-    curveList = &controls.addList ("Curve List", ChoiceTexts::curves, { 345, 25, 100, 20 });
-    ditherToggle = &controls.addToggle ("Dither Toggle", "Dither", { 470, 23, 80, 22 });
+    // The two anti-alias switches one above the other: the hold's, and the bit depth's.
+    antialiasToggle = &controls.addToggle ("Antialias Toggle", "Anti-alias", { 225, 10, 125, 22 });
+    antialiasDepthToggle = &controls.addToggle ("Antialias Depth Toggle", "Anti-alias depth", { 225, 38, 125, 22 });
+    controls.addLabel ("Curve Label", "Curve", 14.0f, J::centred, { 360, 3, 100, 18 });
+    curveList = &controls.addList ("Curve List", ChoiceTexts::curves, { 360, 25, 100, 20 });
+    ditherToggle = &controls.addToggle ("Dither Toggle", "Dither", { 478, 23, 80, 22 });
     jitterSlider = &controls.addSlider ("Jitter", C::rotary, 80, { 585, 0, 75, 70 }, C::SliderColours::full);
     controls.addLabel ("Jitter Label", "Jitter", 14.0f, J::centred, { 573, 68, 100, 18 });
 
@@ -24,6 +26,7 @@ ConverterPage::ConverterPage (juce::AudioProcessorValueTreeState& state)
     controls.attach (ID::rateUnit, *rateUnitList);
     controls.attach (ID::rateHz, *rateHzSlider);
     controls.attach (ID::antialias, *antialiasToggle);
+    controls.attach (ID::antialiasDepth, *antialiasDepthToggle);
     controls.attach (ID::curve, *curveList);
     controls.attach (ID::dither, *ditherToggle);
     controls.attach (ID::jitter, *jitterSlider);
@@ -65,5 +68,5 @@ void ConverterPage::updateDependentStates()
 std::vector<std::pair<juce::Component*, const char*>> ConverterPage::controlsInTabOrder() const
 {
     return { { rateUnitList, "Rate unit" }, { rateHzSlider, "Rate in hertz" }, { antialiasToggle, "Anti-alias" },
-             { curveList, "Quantiser curve" }, { ditherToggle, "Dither" }, { jitterSlider, "Jitter" } };
+             { antialiasDepthToggle, "Anti-alias depth" }, { curveList, "Quantiser curve" }, { ditherToggle, "Dither" }, { jitterSlider, "Jitter" } };
 }

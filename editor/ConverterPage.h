@@ -9,7 +9,8 @@
 
 /**
     The converter's controls, a page of the strip below the editor's original layout: the
-    rate unit, the rate in hertz, anti-alias, the quantiser's curve, dither and jitter.
+    rate unit, the rate in hertz, anti-alias (of the hold and of the bit depth), the
+    quantiser's curve, dither and jitter.
 */
 class ConverterPage : public juce::Component
 {
@@ -35,6 +36,7 @@ private:
     juce::ComboBox* rateUnitList = nullptr;
     juce::Slider* rateHzSlider = nullptr;
     juce::ToggleButton* antialiasToggle = nullptr;
+    juce::ToggleButton* antialiasDepthToggle = nullptr;
     juce::ComboBox* curveList = nullptr;
     juce::ToggleButton* ditherToggle = nullptr;
     juce::Slider* jitterSlider = nullptr;

@@ -73,14 +73,20 @@ void Lv2Plugin::connectPort (uint32_t port, void* data) noexcept
         case Lv2PortLayout::audioInRight:  audioIn[1] = static_cast<const float*> (data); return;
         case Lv2PortLayout::audioOutLeft:  audioOut[0] = static_cast<float*> (data); return;
         case Lv2PortLayout::audioOutRight: audioOut[1] = static_cast<float*> (data); return;
-        case Lv2PortLayout::sidechainLeft:  sidechainIn[0] = static_cast<const float*> (data); return;
-        case Lv2PortLayout::sidechainRight: sidechainIn[1] = static_cast<const float*> (data); return;
         case Lv2PortLayout::enabled:       enabledPort = static_cast<const float*> (data); return;
         case Lv2PortLayout::control:       controlEvents = static_cast<const LV2_Atom_Sequence*> (data); return;
         default: break;
     }
 
-    if (const auto index = Lv2PortLayout::parameterForPort (port, (int) parameters.size()); index >= 0)
+    // Only the plugin with a sidechain has its ports there; in the plain one, parameters
+    // added later sit on those indexes.
+    if (hasSidechain && (port == Lv2PortLayout::sidechainLeft || port == Lv2PortLayout::sidechainRight))
+    {
+        sidechainIn[port == Lv2PortLayout::sidechainLeft ? 0 : 1] = static_cast<const float*> (data);
+        return;
+    }
+
+    if (const auto index = Lv2PortLayout::parameterForPort (port, (int) parameters.size(), hasSidechain); index >= 0)
         parameterPorts[(size_t) index] = static_cast<const float*> (data);
 }
 

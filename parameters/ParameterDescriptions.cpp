@@ -47,6 +47,7 @@ juce::String ParameterDescriptions::of (const juce::String& parameterID)
         { ID::followRate, "Samples the follower adds to the hold length at full level, -200 to +200" },
         { ID::followCutoff, "Hertz the follower adds to the filter cutoff at full level, -20 to +20 kHz" },
         { ID::followMix, "What the follower adds to Dry/Wet at full level, -1 to +1" },
+        { ID::antialiasDepth, "Smooths the quantiser's steps so that the bit depth's harmonics do not fold back" },
     };
 
     for (const auto& [id, description] : descriptions)

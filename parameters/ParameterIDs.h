@@ -50,4 +50,7 @@ namespace ParameterIDs
     inline constexpr const char* followRate          = "follow_rate";
     inline constexpr const char* followCutoff        = "follow_cutoff";
     inline constexpr const char* followMix           = "follow_mix";
+
+    // Anti-aliasing of the bit depth, added in 1.3.0; off in states saved before.
+    inline constexpr const char* antialiasDepth      = "antialias_depth";
 }

@@ -27,10 +27,12 @@ namespace
         return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, versionHint }, name, false);
     }
 
-    // The converter's parameters came with version 1.1.0, the follower's with 1.2.0; hosts
-    // that track parameters by version (AU) learn they are new.
+    // The converter's parameters came with version 1.1.0, the follower's with 1.2.0, the
+    // depth's anti-aliasing with 1.3.0; hosts that track parameters by version (AU) learn
+    // they are new.
     constexpr int converterVersion = 2;
     constexpr int followerVersion = 3;
+    constexpr int depthAntialiasVersion = 4;
 
     std::unique_ptr<juce::AudioParameterFloat> makeFollowerFloat (const char* id, const char* name,
                                                                   juce::NormalisableRange<float> range, float defaultValue)
@@ -125,6 +127,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout ParameterLayout::create()
                 makeFollowerFloat (followRate, "Follow hold", { -200.0f, 200.0f, 0.01f }, 0.0f),
                 makeFollowerFloat (followCutoff, "Follow cutoff", { -20000.0f, 20000.0f, 0.01f }, 0.0f),
                 makeFollowerFloat (followMix, "Follow dry/wet", { -1.0f, 1.0f, 0.01f }, 0.0f));
+
+    layout.add (makeSwitch (antialiasDepth, "Anti-alias depth", depthAntialiasVersion));
 
     return layout;
 }

@@ -49,7 +49,7 @@ BitCrusherAudioProcessor::BitCrusherAudioProcessor()
     router.add (syncFilter, lfos[2]);
     router.add (syncFilterFreqSpeed, lfos[2]);
 
-    for (const auto* id : { rateUnit, rateHz, antialias, curve, dither, jitter })
+    for (const auto* id : { rateUnit, rateHz, antialias, curve, dither, jitter, antialiasDepth })
         router.add (id, crush);
 
     for (const auto* id : { followSource, followAttack, followRelease, followBits, followRate, followCutoff, followMix })

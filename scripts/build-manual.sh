@@ -122,7 +122,14 @@ done
 python3 scripts/plot-follower.py "$out/images/follower-level.svg" \
     "Attack 5 ms, release 150 ms=$work/levels-150.tsv" "Attack 5 ms, release 600 ms=$work/levels-600.tsv"
 
-# 5. HTML: every page with the same navigation and style sheet.
+# 5. The converter's page: the sweep at 6 bits with the bit depth's anti-aliasing off and on.
+for depth in 0 1; do
+    bounded 120 "$render" --quiet --set bits=6 --set drywet=1 --set antialias_depth=$depth "$work/sweep.wav" "$work/depth-$depth.wav"
+done
+spectrogram "$work/depth-0.wav" "6 bits, Anti-alias depth off" "$out/images/depth-off.png"
+spectrogram "$work/depth-1.wav" "6 bits, Anti-alias depth on" "$out/images/depth-on.png"
+
+# 6. HTML: every page with the same navigation and style sheet.
 for page in "$work"/*.md; do
     name=$(basename "$page" .md)
     bounded 60 pandoc --standalone --from markdown --to html5 --css manual.css --include-before-body docs/nav.html \

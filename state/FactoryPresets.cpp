@@ -85,6 +85,10 @@ const std::vector<FactoryPresets::Preset>& FactoryPresets::bank()
         { "Follower", "Slower Clock When Louder", { { "bits", 12.0f }, { "Rate", 2.0f }, { "follow_rate", 24.0f },
                                                     { "follow_attack", 2.0f }, { "follow_release", 260.0f },
                                                     { "drywet", 1.0f }, { "Gain Out", 2.0f } } },
+
+        // The bit depth's anti-aliasing: the steps without the tones that fold back. Last, so
+        // that the programs before keep their numbers.
+        { "Clean", "Clean 8-bit", { { "bits", 8.0f }, { "antialias_depth", 1.0f }, { "drywet", 1.0f }, { "Gain Out", 2.0f } } },
     };
 
     return presets;

@@ -196,7 +196,7 @@ TEST (EditorWindow, TabVisitsEveryControlInVisualOrderAndShiftTabGoesBack)
         "Hold LFO speed", "Hold LFO amount", "Hold LFO waveform", "Hold LFO tempo sync", "Hold LFO note value",
         "Bit depth LFO speed", "Bit depth LFO amount", "Bit depth LFO waveform", "Bit depth LFO tempo sync",
         "Bit depth LFO note value",
-        "Converter page", "Follower page", "Rate unit", "Anti-alias", "Quantiser curve", "Dither", "Jitter",
+        "Converter page", "Follower page", "Rate unit", "Anti-alias", "Anti-alias depth", "Quantiser curve", "Dither", "Jitter",
     };
 
     juce::StringArray visited;
@@ -332,7 +332,7 @@ TEST (EditorWindow, EveryControlHasAnAccessibleTitleAndValue)
     };
 
     visit (*f.editor);
-    EXPECT_EQ (controls, 49); // the 46 controls (both pages of the strip), and the preset selector's list and two buttons
+    EXPECT_EQ (controls, 50); // the 47 controls (both pages of the strip), and the preset selector's list and two buttons
 
     for (auto* c : f.editor->getChildren())
     {

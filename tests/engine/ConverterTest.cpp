@@ -78,25 +78,30 @@ TEST (Converter, AntiAliasingRemovesAliasesAndImagesAndKeepsThePassBand)
 {
     constexpr double rate = 48000.0;
 
-    for (const auto& [name, patch] : twelveKilohertz)
+    // With the bit depth's anti-aliasing off and on.
+    for (const auto& [name, converterPatch] : twelveKilohertz)
     {
-        const auto off = spectrumOf (render (sine (1000.0, rate), rate, patch), rate);
-        const auto on = spectrumOf (render (sine (1000.0, rate), rate, with (patch, { { "antialias", 1.0f } })), rate);
-        const auto aliasOff = spectrumOf (render (sine (10000.0, rate), rate, patch), rate);
-        const auto aliasOn = spectrumOf (render (sine (10000.0, rate), rate, with (patch, { { "antialias", 1.0f } })), rate);
+        for (const auto depth : { 0.0f, 1.0f })
+        {
+            const auto patch = with (converterPatch, { { "antialias_depth", depth } });
+            const auto off = spectrumOf (render (sine (1000.0, rate), rate, patch), rate);
+            const auto on = spectrumOf (render (sine (1000.0, rate), rate, with (patch, { { "antialias", 1.0f } })), rate);
+            const auto aliasOff = spectrumOf (render (sine (10000.0, rate), rate, patch), rate);
+            const auto aliasOn = spectrumOf (render (sine (10000.0, rate), rate, with (patch, { { "antialias", 1.0f } })), rate);
 
-        std::printf ("%s: 2 kHz alias %.1f -> %.1f dBFS; images 11/13 kHz %.1f/%.1f -> %.1f/%.1f dBFS; 1 kHz %.2f -> %.2f dBFS\n",
-                     name, aliasOff.toneDb (2000.0), aliasOn.toneDb (2000.0), off.toneDb (11000.0), off.toneDb (13000.0),
-                     on.toneDb (11000.0), on.toneDb (13000.0), off.toneDb (1000.0), on.toneDb (1000.0));
+            std::printf ("%s, depth anti-aliasing %s: 2 kHz alias %.1f -> %.1f dBFS; images 11/13 kHz %.1f/%.1f -> %.1f/%.1f dBFS; 1 kHz %.2f -> %.2f dBFS\n",
+                         name, depth > 0.0f ? "on" : "off", aliasOff.toneDb (2000.0), aliasOn.toneDb (2000.0), off.toneDb (11000.0), off.toneDb (13000.0),
+                         on.toneDb (11000.0), on.toneDb (13000.0), off.toneDb (1000.0), on.toneDb (1000.0));
 
-        // Without anti-aliasing, the faults are there to be removed.
-        EXPECT_GT (aliasOff.toneDb (2000.0), -20.0) << name;
-        EXPECT_GT (off.toneDb (11000.0), -40.0) << name;
+            // Without anti-aliasing, the faults are there to be removed.
+            EXPECT_GT (aliasOff.toneDb (2000.0), -20.0) << name;
+            EXPECT_GT (off.toneDb (11000.0), -40.0) << name;
 
-        EXPECT_LE (aliasOn.toneDb (2000.0), -70.0) << name;
-        EXPECT_LE (on.toneDb (11000.0), -70.0) << name;
-        EXPECT_LE (on.toneDb (13000.0), -70.0) << name;
-        EXPECT_NEAR (on.toneDb (1000.0), off.toneDb (1000.0), 0.5) << name;
+            EXPECT_LE (aliasOn.toneDb (2000.0), -70.0) << name;
+            EXPECT_LE (on.toneDb (11000.0), -70.0) << name;
+            EXPECT_LE (on.toneDb (13000.0), -70.0) << name;
+            EXPECT_NEAR (on.toneDb (1000.0), off.toneDb (1000.0), 0.5) << name;
+        }
     }
 }
 

@@ -23,6 +23,11 @@ namespace
                                       { "waveform2", 4.0f }, { "Gain In", 24.0f }, { "Gain Out", 24.0f },
                                       { "drywet", 0.7f } };
     const Patch oneBitLongHold { { "bits", 1.0f }, { "Rate", 200.0f }, { "amount2", 200.0f }, { "drywet", 1.0f } };
+    // The anti-aliased depth swept from 1 to 24 bits, plain and through the converter.
+    const Patch depthSwept { { "antialias_depth", 1.0f }, { "bits", 12.0f }, { "amount1", 24.0f }, { "rate1", 7.0f },
+                             { "Gain In", 24.0f }, { "drywet", 1.0f } };
+    const Patch depthSweptMuLaw { { "antialias_depth", 1.0f }, { "curve", 1.0f }, { "dither", 1.0f }, { "bits", 12.0f },
+                                  { "amount1", 24.0f }, { "rate1", 7.0f }, { "Rate", 3.0f }, { "drywet", 1.0f } };
 
     /** Processes a signal block by block through a freshly made processor with the patch. */
     juce::AudioBuffer<float> render (const Patch& patch, const juce::AudioBuffer<float>& input, int blockSize = 256)
@@ -68,7 +73,7 @@ TEST (HostileAudio, NonFiniteSamplesCountAsSilenceAndNeverStick)
     const auto inf = std::numeric_limits<float>::infinity();
     const auto clean = test::makeSine (330.0, 44100.0, 44100, 2, 0.8f);
 
-    for (const auto* patch : { &filterPre, &filterPost, &everythingAtMaximum, &oneBitLongHold })
+    for (const auto* patch : { &filterPre, &filterPost, &everythingAtMaximum, &oneBitLongHold, &depthSwept, &depthSweptMuLaw })
     {
         // Inf and 1e38 at +24 dB input gain overflow to infinity in the input stage.
         for (const auto bad : { nan, inf, -inf, 1.0e38f })
@@ -152,7 +157,7 @@ TEST (HostileAudio, FiniteInputNeverGivesNonFiniteOutput)
     signals.push_back ({ "largest float", test::makeConstant (std::numeric_limits<float>::max(), 22050) });
     signals.push_back ({ "1e30 sine", test::makeSine (3000.0, 44100.0, 22050, 2, 1.0e30f) });
 
-    for (const auto* patch : { &filterPre, &filterPost, &everythingAtMaximum, &oneBitLongHold })
+    for (const auto* patch : { &filterPre, &filterPost, &everythingAtMaximum, &oneBitLongHold, &depthSwept, &depthSweptMuLaw })
         for (const auto& signal : signals)
             EXPECT_EQ (countNonFinite (render (*patch, signal.samples)), 0) << signal.name;
 }

@@ -32,6 +32,8 @@ TEST (ParameterLayout, IdentifiersAndNamesInHostOrder)
         { "follow_source", "Follow source" }, { "follow_attack", "Follow attack" }, { "follow_release", "Follow release" },
         { "follow_bits", "Follow bits" }, { "follow_rate", "Follow hold" }, { "follow_cutoff", "Follow cutoff" },
         { "follow_mix", "Follow dry/wet" },
+        // The bit depth's anti-aliasing, after the follower's.
+        { "antialias_depth", "Anti-alias depth" },
     };
 
     test::ProcessorFixture fixture;

@@ -683,7 +683,7 @@ TEST_P (Validator, TheFirstReleasesParametersKeepTheIdentifiersHostsAutomate)
     for (const auto& entry : identifiers)
         EXPECT_TRUE (distinct.insert (entry.second).second) << entry.first << " shares its identifier";
 
-    for (const auto* name : { "Rate unit", "Rate Hz", "Anti-alias", "Curve", "Dither", "Jitter" })
+    for (const auto* name : { "Rate unit", "Rate Hz", "Anti-alias", "Curve", "Dither", "Jitter", "Anti-alias depth" })
         EXPECT_EQ (identifiers.count (name), 1u) << name;
 }
 

@@ -77,7 +77,7 @@ namespace
             for (int i = 0; i < test::numParameters(); ++i)
             {
                 auto* parameter = static_cast<juce::RangedAudioParameter*> (processor.getParameters()[i]);
-                controls[Lv2PortLayout::portForParameter (i)] = parameter->convertFrom0to1 (parameter->getValue());
+                controls[Lv2PortLayout::portForParameter (i, sidechained)] = parameter->convertFrom0to1 (parameter->getValue());
             }
         }
 
@@ -630,41 +630,46 @@ TEST (Lv2Plugin, EveryListedBoundOnItsPortIsTakenAsPrinted)
 {
     // Every parameter's minimum, maximum and default as --list-params prints them, written to
     // its port as a host writes the number; the next float beyond a bound is limited to it.
-    Instance instance (noFeatures);
-    ASSERT_NE (instance.handle, nullptr);
-    instance.activate();
-
-    for (const auto& parameter : test::listedParameters())
+    // In both plugins: the one with a sidechain has its parameters after the sidechain's
+    // ports on other indexes.
+    for (const auto withSidechain : { false, true })
     {
-        const auto id = parameter.id.toStdString();
-        auto* ranged = static_cast<juce::RangedAudioParameter*> (instance.plugin().getProcessor().getParameters()[0]);
+        Instance instance (noFeatures, 48000.0, withSidechain);
+        ASSERT_NE (instance.handle, nullptr);
+        instance.activate();
 
-        for (auto* p : instance.plugin().getProcessor().getParameters())
-            if (auto* candidate = static_cast<juce::RangedAudioParameter*> (p); candidate->getParameterID() == parameter.id)
-                ranged = candidate;
-
-        ASSERT_EQ (ranged->getParameterID(), parameter.id);
-        const auto minimum = ranged->convertFrom0to1 (0.0f), maximum = ranged->convertFrom0to1 (1.0f);
-        std::vector<std::pair<float, float>> cases {
-            { (float) *NumberText::parse (parameter.minimum), minimum },
-            { (float) *NumberText::parse (parameter.maximum), maximum },
-            { (float) *NumberText::parse (parameter.defaultValue), ranged->convertFrom0to1 (ranged->getDefaultValue()) },
-        };
-
-        if (parameter.kind == "float")
+        for (const auto& parameter : test::listedParameters())
         {
-            cases.emplace_back (std::nextafter (minimum, -INFINITY), minimum);
-            cases.emplace_back (std::nextafter (maximum, INFINITY), maximum);
-        }
+            const auto id = parameter.id.toStdString();
+            auto* ranged = static_cast<juce::RangedAudioParameter*> (instance.plugin().getProcessor().getParameters()[0]);
 
-        for (const auto& [written, expected] : cases)
-        {
-            // From the middle first, so that every case is a change of the port.
-            instance.control (id.c_str()) = ranged->convertFrom0to1 (0.5f);
-            instance.process (testSignal (64), 64);
-            instance.control (id.c_str()) = written;
-            instance.process (testSignal (64), 64);
-            EXPECT_EQ (instance.value (id.c_str()), expected) << id << " port " << written;
+            for (auto* p : instance.plugin().getProcessor().getParameters())
+                if (auto* candidate = static_cast<juce::RangedAudioParameter*> (p); candidate->getParameterID() == parameter.id)
+                    ranged = candidate;
+
+            ASSERT_EQ (ranged->getParameterID(), parameter.id);
+            const auto minimum = ranged->convertFrom0to1 (0.0f), maximum = ranged->convertFrom0to1 (1.0f);
+            std::vector<std::pair<float, float>> cases {
+                { (float) *NumberText::parse (parameter.minimum), minimum },
+                { (float) *NumberText::parse (parameter.maximum), maximum },
+                { (float) *NumberText::parse (parameter.defaultValue), ranged->convertFrom0to1 (ranged->getDefaultValue()) },
+            };
+
+            if (parameter.kind == "float")
+            {
+                cases.emplace_back (std::nextafter (minimum, -INFINITY), minimum);
+                cases.emplace_back (std::nextafter (maximum, INFINITY), maximum);
+            }
+
+            for (const auto& [written, expected] : cases)
+            {
+                // From the middle first, so that every case is a change of the port.
+                instance.control (id.c_str()) = ranged->convertFrom0to1 (0.5f);
+                instance.process (testSignal (64), 64);
+                instance.control (id.c_str()) = written;
+                instance.process (testSignal (64), 64);
+                EXPECT_EQ (instance.value (id.c_str()), expected) << id << " port " << written;
+            }
         }
     }
 }

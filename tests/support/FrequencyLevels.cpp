@@ -115,4 +115,38 @@ namespace test
 
         return 10.0 * std::log10 (signal / (noise + 1.0e-30));
     }
+
+    FrequencyLevels::Inharmonic FrequencyLevels::inharmonic (double fundamentalHz, int harmonics) const
+    {
+        const auto sampleRate = binWidthHz * size;
+        std::vector<bool> excluded (magnitudes.size(), false);
+        std::fill (excluded.begin(), excluded.begin() + 3, true);
+
+        for (int h = 1; h <= harmonics; ++h)
+        {
+            auto folded = std::fmod (fundamentalHz * h, sampleRate);
+            folded = folded > sampleRate / 2 ? sampleRate - folded : folded;
+            const auto centre = binOf (folded);
+
+            for (auto k = juce::jmax (0, centre - 6); k <= juce::jmin ((int) magnitudes.size() - 1, centre + 6); ++k)
+                excluded[(size_t) k] = true;
+        }
+
+        const auto fundamental = binOf (fundamentalHz);
+        double signal = 0.0, outside = 0.0, strongest = 0.0;
+
+        for (auto k = juce::jmax (0, fundamental - 6); k <= fundamental + 6; ++k)
+            signal += binPower (k);
+
+        for (size_t k = 0; k < magnitudes.size(); ++k)
+        {
+            if (excluded[k])
+                continue;
+
+            outside += binPower ((int) k);
+            strongest = std::max (strongest, magnitudes[k]);
+        }
+
+        return { 10.0 * std::log10 ((outside + 1.0e-60) / (signal + 1.0e-60)), 20.0 * std::log10 (strongest + 1.0e-30) };
+    }
 }

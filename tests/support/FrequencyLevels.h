@@ -33,6 +33,12 @@ namespace test
             20 Hz to 20 kHz. */
         double signalToNoiseDb (double frequencyHz) const;
 
+        /** What stands outside a tone's first harmonics (folded into the band where they lie
+            above half the rate; six bins either side of each, and DC): its power in dB
+            relative to the fundamental's, and the strongest single line in it, in dBFS. */
+        struct Inharmonic { double powerDb, strongestLineDb; };
+        Inharmonic inharmonic (double fundamentalHz, int harmonics) const;
+
     private:
         int binOf (double frequencyHz) const;
         double binPower (int bin) const;
