@@ -35,9 +35,7 @@ struct Quantiser
         const auto small = magnitude < firstWholeOnly;
         const auto inRange = small ? magnitude : 0.0f;
         const auto whole = (float) (int) inRange;
-        // A choice between constants, which a loop of it can make on several samples at a
-        // time (adding 0 leaves the whole number as it is).
-        const auto rounded = whole + (inRange - whole >= 0.5f ? 1.0f : 0.0f);
+        const auto rounded = inRange - whole >= 0.5f ? whole + 1.0f : whole;
         return std::copysign (small ? rounded : magnitude, v);
     }
 
