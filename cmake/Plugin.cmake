@@ -110,7 +110,10 @@ target_include_directories(vozareZOZA_VST3 BEFORE PRIVATE ${VOZ_FRAMEWORK_PATCHE
 #   request to read the values again came from inside its own setParamNormalized). Inside
 #   such a call, a changed value goes into the edit controller only, gestures are not
 #   reported, and the request to read values again (or anything else to restart) is posted
-#   to the message loop, which sends it once the host's call has returned.
+#   to the message loop, which sends it once the host's call has returned;
+# - a value the host gives the edit controller while its transport plays waits for the next
+#   block to reach the processor; when the host asks for the state before that block, the
+#   value is given to the processor first, so that the state holds what the host shows.
 set(voz_vst3_client ${JUCE_MODULES_DIR}/juce_audio_plugin_client)
 file(READ ${voz_vst3_client}/VST3/juce_VST3_Wrapper.cpp voz_vst3_wrapper)
 string(REPLACE "#include \"../utility/" "#include \"${voz_vst3_client}/utility/" voz_vst3_wrapper "${voz_vst3_wrapper}")
@@ -155,6 +158,23 @@ voz_mend(voz_vst3_wrapper
 voz_mend(voz_vst3_wrapper
     "        componentRestarter.restart (flags);\n    }"
     "        if (ScopedHostCall::isInside())\n            componentRestarter.restartLater (flags);\n        else\n            componentRestarter.restart (flags);\n    }")
+
+# While the host's transport plays, the edit controller leaves a value the host gives it for
+# the next block to bring to the processor (two streams of values would fight). When no
+# block comes before the host asks for the state (processing stopped, or a host that saves
+# right after setting), the state would hold the processor's older value while the host
+# shows the new one, and restoring that state then disagrees with the host. Such values are
+# kept, and given to the processor before the state is written, unless the edit controller
+# has moved on from them since.
+voz_mend(voz_vst3_wrapper
+    "    tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override\n    {\n        const ScopedHostCall hostCall;\n        return EditController::setParamNormalized (tag, value);\n    }"
+    "    tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override\n    {\n        const ScopedHostCall hostCall;\n        const auto result = EditController::setParamNormalized (tag, value);\n\n        if (vst3IsPlaying && audioProcessor != nullptr && audioProcessor->getParamForVSTParamID (tag) != nullptr)\n            holdBackFromProcessor (tag, EditController::getParamNormalized (tag));\n\n        return result;\n    }")
+voz_mend(voz_vst3_wrapper
+    "    bool inSetState = false;\n    std::atomic<bool> vst3IsPlaying"
+    "    // Only the host's calls to the edit controller and to the component's state (never\n    // the audio thread) come here; a host may make them from more than one thread.\n    CriticalSection valuesHeldBackLock;\n    std::map<Vst::ParamID, Vst::ParamValue> valuesHeldBack;\n\n    void holdBackFromProcessor (Vst::ParamID tag, Vst::ParamValue value)\n    {\n        const ScopedLock lock (valuesHeldBackLock);\n        valuesHeldBack[tag] = value;\n    }\n\n    void giveHeldBackValuesToProcessor()\n    {\n        const ScopedLock lock (valuesHeldBackLock);\n\n        for (const auto& [tag, value] : valuesHeldBack)\n            if (EditController::getParamNormalized (tag) == value)\n                if (auto* param = audioProcessor->getParamForVSTParamID (tag))\n                    setValueAndNotifyIfChanged (*param, (float) value);\n\n        valuesHeldBack.clear();\n    }\n\n    bool inSetState = false;\n    std::atomic<bool> vst3IsPlaying")
+voz_mend(voz_vst3_wrapper
+    "        MemoryBlock mem;\n        getStateInformation (mem);"
+    "        if (juceVST3EditController != nullptr)\n            juceVST3EditController->giveHeldBackValuesToProcessor();\n\n        MemoryBlock mem;\n        getStateInformation (mem);")
 
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/VST3/juce_VST3_Wrapper.cpp "${voz_vst3_wrapper}")
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp "#include \"VST3/juce_VST3_Wrapper.cpp\"\n")

@@ -15,7 +15,8 @@
 # restored one, and the first parameter reads wrong for any LV2 plugin (Ardour's own a-eq
 # and Calf's Crusher included). The VST3 also runs seed 0x1, the order where the state test
 # follows the editor tests directly: it checks that a program chosen by the host just before
-# has reached the host's values by the time it reads them.
+# has reached the host's values by the time it reads them, and that values the host set
+# after the last block of a playing transport are in the state it saves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bounded.sh
@@ -54,25 +55,14 @@ failures=0
 pluginval() {
     local what=$1
     shift
-    local log="$work/pluginval.log" passed=false again=""
+    local log="$work/pluginval.log" passed=false
 
     if run_pluginval "$@" > "$log" 2>&1; then
         passed=true
-    elif [ "$what" = "VST3, random order 0x1" ] && grep -q "Dry/Wet not restored on setStateInformation" "$log" \
-        && [ "$(grep -c '!!!' "$log")" -eq 1 ]; then
-        # Seed 0x1 on the VST3: with the machine under load, the state test now and then
-        # reads the first parameter (Dry/Wet) as a value of an earlier step (2 runs of 20
-        # beside three busy loops, none of 10 quiet), as the framework's LV2 hosting does in
-        # the orders left out above. That one failure alone gets a second run, and the log
-        # says so; any other failure, or a second one, fails.
-        echo "validators: pluginval $what: the first parameter read wrong once (known under load); running it again"
-        grep -E '!!!' "$log" | head -5
-        again=" the second time"
-        run_pluginval "$@" > "$log" 2>&1 && passed=true
     fi
 
     if [ "$passed" = true ]; then
-        echo "validators: pluginval $what: passed$again"
+        echo "validators: pluginval $what: passed"
     else
         echo "validators: pluginval $what: FAILED"
         grep -E '!!!|FAILED|Error' "$log" | head -20

@@ -291,7 +291,8 @@ TEST (Converter, AStateSavedBeforeTheConverterAndFollowerExistedLoadsWithThemOff
         EXPECT_EQ (fixture.get ("bits"), 3.5f);
 
         for (const auto* id : { "rate_unit", "antialias", "curve", "dither", "jitter",
-                                "follow_source", "follow_bits", "follow_rate", "follow_cutoff", "follow_mix" })
+                                "follow_source", "follow_bits", "follow_rate", "follow_cutoff", "follow_mix",
+                                "antialias_depth" })
             EXPECT_EQ (fixture.get (id), 0.0f) << id;
 
         EXPECT_NEAR (fixture.get ("rate_hz"), 12000.0f, 0.01f);
@@ -308,7 +309,8 @@ TEST (Converter, AStateSavedBeforeTheConverterAndFollowerExistedLoadsWithThemOff
                                                  { "curve", 2.0f }, { "dither", 1.0f }, { "jitter", 80.0f },
                                                  { "follow_source", 1.0f }, { "follow_attack", 1.0f }, { "follow_release", 900.0f },
                                                  { "follow_bits", -12.0f }, { "follow_rate", 40.0f },
-                                                 { "follow_cutoff", 3000.0f }, { "follow_mix", -0.5f } });
+                                                 { "follow_cutoff", 3000.0f }, { "follow_mix", -0.5f },
+                                                 { "antialias_depth", 1.0f } });
     EXPECT_TRUE (test::bitIdentical (fresh, afterMoving));
 }
 

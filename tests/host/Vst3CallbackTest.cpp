@@ -555,3 +555,44 @@ TEST (Vst3Callbacks, NoCallBackIntoTheHostFromInsideItsCallsWithTheEditorShown)
     ASSERT_TRUE (plugin.openEditor()) << "the editor did not open in an X11 window";
     checkHostCalls (plugin);
 }
+
+TEST (Vst3Callbacks, AValueSetWhileTheTransportPlayedIsInTheStateSavedBeforeTheNextBlock)
+{
+    // While the host's transport plays, a value the host gives the edit controller reaches
+    // the processor with the next block. A host that saves before that block (processing
+    // stopped, or the save came first) must still find the value in the state it gets.
+    Plugin plugin;
+    ASSERT_TRUE (plugin.error.empty()) << plugin.error;
+    const auto dryWet = plugin.parameterTitled (u"Dry/Wet");
+    setUpProcessing (plugin);
+
+    auto* state = new MemoryStream();
+    {
+        InsideHostCall inside;
+        ASSERT_EQ (plugin.processor->setProcessing (true), kResultOk);
+
+        // A parameter flush without audio, with the transport playing, as hosts send.
+        Vst::ProcessContext context {};
+        context.state = Vst::ProcessContext::kPlaying;
+        context.sampleRate = 48000.0;
+        Vst::ProcessData data {};
+        data.processContext = &context;
+        ASSERT_EQ (plugin.processor->process (data), kResultOk);
+
+        plugin.controller->setParamNormalized (dryWet, 0.25);
+        plugin.component->getState (state);
+    }
+
+    // The state, restored into a second instance as a host reopening the session does.
+    Plugin reopened;
+    ASSERT_TRUE (reopened.error.empty()) << reopened.error;
+    {
+        InsideHostCall inside;
+        state->seek (0, IBStream::kIBSeekSet, nullptr);
+        reopened.component->setState (state);
+        state->seek (0, IBStream::kIBSeekSet, nullptr);
+        reopened.controller->setComponentState (state);
+    }
+    state->release();
+    EXPECT_EQ (reopened.controller->getParamNormalized (dryWet), 0.25);
+}
