@@ -46,8 +46,8 @@ struct Quantiser
     }
 
     /** quantiseBetween() with the two inputs' levels (their rounded multiples of the step)
-        already found. Written without branches, so that a loop of it runs on several samples
-        at a time. */
+        already found. Written as choices between values, without branches, so that the loop
+        of quantiseBlockBetween() runs it on several samples at a time. */
     static float meanBetween (float x, float previous, float level, float previousLevel, float stepSize) noexcept
     {
         const auto reduced = stepSize * level;
