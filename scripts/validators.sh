@@ -62,7 +62,7 @@ pluginval() {
     elif [ "$what" = "VST3, random order 0x1" ] && grep -q "Dry/Wet not restored on setStateInformation" "$log" \
         && [ "$(grep -c '!!!' "$log")" -eq 1 ]; then
         # Seed 0x1 on the VST3: with the machine under load, the state test now and then
-        # reads the first parameter (Dry/Wet) as a value of an earlier step (2 runs of 80
+        # reads the first parameter (Dry/Wet) as a value of an earlier step (5 runs of 120
         # beside three busy loops, none quiet), as the framework's LV2 hosting does in the
         # orders left out above. That one failure alone gets a second run, and the log says
         # so; any other failure, or a second one, fails.
