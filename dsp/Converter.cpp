@@ -159,7 +159,7 @@ float Converter::quantise (float x, float bits, int channel) noexcept
         const auto previousLevel = std::round (previous * stepsPerUnit);
 
         if (previousLevel != level)
-            return curve == CompandingCurve::Shape::linear ? Quantiser::quantiseBetween (value, previous, stepsPerUnit, stepSize)
+            return curve == CompandingCurve::Shape::linear ? Quantiser::meanBetween (value, previous, level, previousLevel, stepSize)
                                                            : meanOfCurvedSteps (value, previous, level, previousLevel);
     }
 

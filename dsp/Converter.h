@@ -17,7 +17,8 @@
 
     Listens to "rate_unit", "rate_hz", "antialias", "curve", "dither" and "jitter", and to
     "antialias_depth", which it applies while it runs (its quantiser's anti-aliased form
-    works on the curve's compressed value, with the dither in it). Changes
+    follows the curve's compressed value, with the dither in it, and takes the mean of the
+    expanded values). Changes
     from any thread take effect at the start of the next block; "rate_hz" glides over 50 ms.
 
     In Hz mode the hold follows the rate at any host rate: a fractional clock decides when

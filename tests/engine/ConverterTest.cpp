@@ -31,16 +31,7 @@ namespace
             fixture.set (id.toRawUTF8(), value);
 
         fixture.prepare();
-        auto output = input;
-
-        for (int start = 0; start < output.getNumSamples(); start += fixture.blockSize)
-        {
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
-                                            juce::jmin (fixture.blockSize, output.getNumSamples() - start));
-            fixture.process (block);
-        }
-
-        return output;
+        return fixture.processInBlocks (input);
     }
 
     juce::AudioBuffer<float> sine (double frequencyHz, double sampleRate, float amplitude = 0.5f, double seconds = 1.6)

@@ -32,16 +32,7 @@ namespace
 
         fixture.set ("antialias_depth", antialiasDepth ? 1.0f : 0.0f);
         fixture.prepare();
-        auto output = input;
-
-        for (int start = 0; start < output.getNumSamples(); start += fixture.blockSize)
-        {
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
-                                            juce::jmin (fixture.blockSize, output.getNumSamples() - start));
-            fixture.process (block);
-        }
-
-        return output;
+        return fixture.processInBlocks (input);
     }
 
     juce::AudioBuffer<float> tone (double seconds = 1.6)

@@ -132,4 +132,18 @@ namespace test
             process (buffer);
         }
     }
+
+    juce::AudioBuffer<float> ProcessorFixture::processInBlocks (const juce::AudioBuffer<float>& input)
+    {
+        auto output = input;
+
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
+                                            std::min (blockSize, output.getNumSamples() - start));
+            process (block);
+        }
+
+        return output;
+    }
 }

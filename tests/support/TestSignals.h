@@ -60,6 +60,9 @@ namespace test
         /** Processes silence for the given number of samples, block by block. */
         void runSilence (int numSamples);
 
+        /** Processes a copy of the input, block by block, and returns it. */
+        juce::AudioBuffer<float> processInBlocks (const juce::AudioBuffer<float>& input);
+
         std::unique_ptr<BitCrusherAudioProcessor> processor;
         double sampleRate;
         int blockSize;
