@@ -32,6 +32,7 @@ add_library(vozarezoza_core STATIC
     dsp/BandLimitedStepTable.cpp
     dsp/Converter.cpp
     dsp/Crush.cpp
+    dsp/DcBlocker.cpp
     dsp/EnvelopeFollower.cpp
     dsp/FilterTPT.cpp
     dsp/InputGuard.cpp

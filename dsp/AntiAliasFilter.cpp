@@ -1,5 +1,7 @@
 #include "dsp/AntiAliasFilter.h"
 
+#include <algorithm>
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -110,6 +112,12 @@ void AntiAliasFilter::updateCoefficients() noexcept
         normalisers[k] = (float) (1.0 / (1.0 + sections[k].damping * g + g * g));
         highpassGains[k] = (float) sections[k].highpassGain;
     }
+}
+
+void AntiAliasFilter::copyChannelState (const AntiAliasFilter& other, int channel) noexcept
+{
+    std::copy (std::begin (other.states1[channel]), std::end (other.states1[channel]), std::begin (states1[channel]));
+    std::copy (std::begin (other.states2[channel]), std::end (other.states2[channel]), std::begin (states2[channel]));
 }
 
 float AntiAliasFilter::processSample (int channel, float input) noexcept

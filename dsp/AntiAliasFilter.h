@@ -29,6 +29,10 @@ public:
         coefficients only when it changed. */
     void setStopbandEdge (float newEdgeHz) noexcept;
 
+    /** Takes over one channel's states from another filter, so that a channel moved from
+        one filter to another carries on without a jump. */
+    void copyChannelState (const AntiAliasFilter& other, int channel) noexcept;
+
     /** Filters one sample of channel 0 or 1. */
     float processSample (int channel, float input) noexcept;
 

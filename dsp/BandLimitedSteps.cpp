@@ -115,32 +115,46 @@ float BandLimitedSteps::residual (float samplesSinceStep) noexcept
     return residuals[index] + fraction * (residuals[index + 1] - residuals[index]);
 }
 
-void BandLimitedSteps::addSteps (const float* heights, int numChannels, float samplesSinceStep) noexcept
+void BandLimitedSteps::correctionAt (float samplesSinceStep, float* values) const noexcept
 {
-    // The correction's values are the same for every channel, worked out once, each between
-    // the same two neighbouring entries of every sample's stretch of the table (rows of
-    // the regrouped table, so that the loop runs over neighbouring values).
+    // The correction's values, each between the same two neighbouring entries of every
+    // sample's stretch of the table (rows of the regrouped table, so that the loop runs over
+    // neighbouring values).
     const auto position = samplesSinceStep * (float) oversampling;
     const auto offset = juce::jlimit (0, oversampling - 1, (int) position);
     const auto fraction = position - (float) offset;
     const auto& left = rows[(size_t) offset];
     const auto& right = rows[(size_t) offset + 1];
-    float values[residualLength];
 
     for (int j = 0; j < residualLength; ++j)
         values[j] = left[(size_t) j] + fraction * (right[(size_t) j] - left[(size_t) j]);
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* ring = corrections[(size_t) c].data();
-        const auto start = positions[(size_t) c];
-        const auto height = heights[c];
-
-        for (int j = 0; j < residualLength - start; ++j)
-            ring[start + j] += height * values[j];
-
-        for (int j = residualLength - start; j < residualLength; ++j)
-            ring[start + j - residualLength] += height * values[j];
-    }
 }
 
+void BandLimitedSteps::addToChannel (int channel, float height, const float* values) noexcept
+{
+    auto* ring = corrections[(size_t) channel].data();
+    const auto start = positions[(size_t) channel];
+
+    for (int j = 0; j < residualLength - start; ++j)
+        ring[start + j] += height * values[j];
+
+    for (int j = residualLength - start; j < residualLength; ++j)
+        ring[start + j - residualLength] += height * values[j];
+}
+
+void BandLimitedSteps::addSteps (const float* heights, int numChannels, float samplesSinceStep) noexcept
+{
+    // The correction's values are the same for every channel: worked out once.
+    float values[residualLength];
+    correctionAt (samplesSinceStep, values);
+
+    for (int c = 0; c < numChannels; ++c)
+        addToChannel (c, heights[c], values);
+}
+
+void BandLimitedSteps::addStep (int channel, float height, float samplesSinceStep) noexcept
+{
+    float values[residualLength];
+    correctionAt (samplesSinceStep, values);
+    addToChannel (channel, height, values);
+}

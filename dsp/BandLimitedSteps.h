@@ -28,6 +28,10 @@ public:
         fraction of a sample (0 … 1) before the current sample. */
     void addSteps (const float* heights, int numChannels, float samplesSinceStep) noexcept;
 
+    /** Adds a step of the given height to one channel only, the given fraction of a sample
+        before the current sample: the same correction as addSteps() gives that channel. */
+    void addStep (int channel, float height, float samplesSinceStep) noexcept;
+
     /** Returns the correction for the current sample of the channel and moves on by one. */
     float next (int channel) noexcept
     {
@@ -59,6 +63,8 @@ private:
         that every entry has its right-hand neighbour one row down). */
     using PhaseRows = std::array<std::array<float, residualLength>, oversampling + 1>;
     static const PhaseRows& byPhase();
+    void correctionAt (float samplesSinceStep, float* values) const noexcept;
+    void addToChannel (int channel, float height, const float* values) noexcept;
 
     const PhaseRows& rows;
     std::array<std::array<float, residualLength>, 2> corrections {};

@@ -32,18 +32,24 @@ void Converter::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     holdModulation.assign ((size_t) juce::jmax (1, maximumBlockSize), 0.0f);
+    holdModulationRight.assign ((size_t) juce::jmax (1, maximumBlockSize), 0.0f);
     periods.assign ((size_t) juce::jmax (1, maximumBlockSize), 1.0);
+    periodsRight.assign ((size_t) juce::jmax (1, maximumBlockSize), 1.0);
+    ratePeriods.assign ((size_t) juce::jmax (1, maximumBlockSize), 1.0);
+    edgesRight.assign ((size_t) juce::jmax (1, maximumBlockSize), 0.0f);
     expandedLevels.assign (2 * largestKeptLevel + 1, 0.0f);
     levelStamps.assign (2 * largestKeptLevel + 1, 0);
     ++levelStamp;
     edges.assign ((size_t) juce::jmax (1, maximumBlockSize), 0.0f);
     preFilter.prepare (sampleRate);
     postFilter.prepare (sampleRate);
+    preFilterRight.prepare (sampleRate);
+    postFilterRight.prepare (sampleRate);
     steps.reset();
     rateHz.reset (sampleRate, 0.05);
     takeChanges (true);
     rateHz.setCurrentAndTargetValue (rateHz.getTargetValue());
-    samplesToGo = 0.0;
+    samplesToGo = samplesToGoRight = 0.0;
     std::fill (std::begin (previousInput), std::end (previousInput), 0.0f);
 }
 
@@ -71,6 +77,8 @@ bool Converter::takeChanges (bool startAtOnce) noexcept
         antialias = newAntialias;
         preFilter.reset();
         postFilter.reset();
+        preFilterRight.reset();
+        postFilterRight.reset();
     }
 
     int newCurve = 0;
@@ -106,15 +114,30 @@ bool Converter::takeChanges (bool startAtOnce) noexcept
         quantiserInputKnown = false;
     }
 
-    holdModulationStored = false;
+    holdModulationStored = rightModulationStored = false;
     return active;
 }
 
-void Converter::storeHoldModulation (const float* samplesAt48k, int numSamples) noexcept
+void Converter::storeHoldModulation (const float* const* samplesAt48k, int numSamples) noexcept
 {
     const auto count = juce::jmin (numSamples, (int) holdModulation.size());
-    std::copy (samplesAt48k, samplesAt48k + count, holdModulation.begin());
+    std::copy (samplesAt48k[0], samplesAt48k[0] + count, holdModulation.begin());
     holdModulationStored = count == numSamples;
+    rightModulationStored = holdModulationStored && samplesAt48k[1] != samplesAt48k[0];
+
+    if (rightModulationStored)
+        std::copy (samplesAt48k[1], samplesAt48k[1] + count, holdModulationRight.begin());
+}
+
+void Converter::setWidth (float newSpreadFactor, float newBias) noexcept
+{
+    spreadFactor = newSpreadFactor;
+
+    if (newBias != bias)
+    {
+        bias = newBias;
+        unevenBits = -1.0f;
+    }
 }
 
 void Converter::setRandomSeed (juce::int64 seed)
@@ -133,8 +156,41 @@ float Converter::jitterFactor() noexcept
     return 1.0f + jitter * (2.0f * random.nextFloat() - 1.0f);
 }
 
+float Converter::quantiseUneven (float x, float bits, int channel) noexcept
+{
+    // quantise() below on a grid with bits + bias steps above zero and bits − bias below
+    // (in the curve's compressed terms); the dither is a step of the half it starts in.
+    if (bits != unevenBits)
+    {
+        unevenBits = bits;
+        unevenGrid = Quantiser::Grid::of (exp2f (bits + bias), exp2f (bits - bias));
+    }
+
+    auto value = CompandingCurve::compress (curve, x);
+
+    if (dither)
+        value += (value < 0.0f ? unevenGrid.negativeStepSize : unevenGrid.positiveStepSize) * (random.nextFloat() - random.nextFloat());
+
+    const auto reduced = unevenGrid.reduce (value);
+
+    if (antialiasDepth)
+    {
+        const auto previous = std::exchange (quantiserInput[channel], value);
+        const auto previousReduced = unevenGrid.reduce (previous);
+
+        if (previousReduced != reduced)
+            return curve == CompandingCurve::Shape::linear ? Quantiser::meanBetweenLevels (value, previous, reduced, previousReduced)
+                                                           : meanOfCurvedSteps (value, previous, reduced, previousReduced);
+    }
+
+    return CompandingCurve::expand (curve, reduced);
+}
+
 float Converter::quantise (float x, float bits, int channel) noexcept
 {
+    if (bias != 0.0f)
+        return quantiseUneven (x, bits, channel);
+
     // The power of two only where the depth moved.
     if (bits != quantiserBits || curve != quantiserCurve)
     {
@@ -160,7 +216,7 @@ float Converter::quantise (float x, float bits, int channel) noexcept
 
         if (previousLevel != level)
             return curve == CompandingCurve::Shape::linear ? Quantiser::meanBetween (value, previous, level, previousLevel, stepSize)
-                                                           : meanOfCurvedSteps (value, previous, level, previousLevel);
+                                                           : meanOfCurvedSteps (value, previous, stepSize * level, stepSize * previousLevel);
     }
 
     if (curve == CompandingCurve::Shape::linear || stepsPerUnit > 4096.0f || std::abs (level) > (float) largestKeptLevel)
@@ -177,19 +233,19 @@ float Converter::quantise (float x, float bits, int channel) noexcept
     return expandedLevels[index];
 }
 
-float Converter::meanOfCurvedSteps (float value, float previous, float level, float previousLevel) const noexcept
+float Converter::meanOfCurvedSteps (float value, float previous, float compressedReduced, float previousCompressedReduced) const noexcept
 {
     // The curve's staircase is the expanded input less an error; to first order that error
     // is the expansion's slope times the plain staircase's sawtooth error over the compressed
     // values, whose mean over the way from the previous value has a closed form (see
     // Quantiser::quantiseBetween). The mean is taken of the expanded values, as the ear
     // hears them: a mean of compressed values would bend the wave.
-    const auto reduced = CompandingCurve::expand (curve, stepSize * level);
-    const auto previousReduced = CompandingCurve::expand (curve, stepSize * previousLevel);
+    const auto reduced = CompandingCurve::expand (curve, compressedReduced);
+    const auto previousReduced = CompandingCurve::expand (curve, previousCompressedReduced);
     // The levels differ, so the values do too.
     const auto difference = value - previous;
-    const auto error = value - stepSize * level;
-    const auto previousError = previous - stepSize * previousLevel;
+    const auto error = value - compressedReduced;
+    const auto previousError = previous - previousCompressedReduced;
     const auto meanError = (error - previousError) * (error + previousError) / (2.0f * difference);
     const auto expanded = CompandingCurve::expand (curve, value);
     const auto previousExpanded = CompandingCurve::expand (curve, previous);
@@ -212,6 +268,10 @@ bool Converter::findPeriods (const float* holdLength, int numSamples) noexcept
     {
         const auto modulation = holdModulationStored ? (double) holdModulation[0] : 0.0;
         const auto period = juce::jmax (1.0, sampleRate / (double) rateHz.getTargetValue() + modulation * modulationScale);
+
+        if (apart)
+            std::fill (ratePeriods.begin(), ratePeriods.begin() + numSamples, sampleRate / (double) rateHz.getTargetValue());
+
         std::fill (periods.begin(), periods.begin() + numSamples, period);
         std::fill (edges.begin(), edges.begin() + numSamples, stopbandEdgeFor (sampleRate / period));
         return true;
@@ -224,6 +284,9 @@ bool Converter::findPeriods (const float* holdLength, int numSamples) noexcept
         {
             const auto rate = rateHz.getNextValue();
             const auto modulation = holdModulationStored ? holdModulation[(size_t) i] : 0.0f;
+
+            if (apart)
+                ratePeriods[(size_t) i] = sampleRate / (double) rate;
 
             if (i > 0 && rate == lastRate && modulation == lastModulation)
             {
@@ -260,17 +323,74 @@ bool Converter::findPeriods (const float* holdLength, int numSamples) noexcept
     return true;
 }
 
+void Converter::findRightPeriods (const float* holdLength, int numSamples) noexcept
+{
+    // The right channel's periods: its own LFO movement, then longer by the spread. Its
+    // edges only for the anti-alias filters.
+    const auto modulationScale = sampleRate / 48000.0;
+    const auto* modulation = rightModulationStored ? holdModulationRight.data() : holdModulationStored ? holdModulation.data() : nullptr;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto ownPeriod = inHz ? juce::jmax (1.0, ratePeriods[(size_t) i] + (modulation != nullptr ? (double) modulation[i] * modulationScale : 0.0))
+                                    : (double) holdLength[i];
+        periodsRight[(size_t) i] = inHz ? juce::jmax (1.0, ownPeriod * (double) spreadFactor)
+                                        : (double) juce::jmax (1, (int) (holdLength[i] * spreadFactor));
+
+        if (antialias)
+            edgesRight[(size_t) i] = i > 0 && periodsRight[(size_t) i] == periodsRight[(size_t) i - 1]
+                                         ? edgesRight[(size_t) i - 1]
+                                         : stopbandEdgeFor (sampleRate / periodsRight[(size_t) i]);
+    }
+}
+
+void Converter::setChannelsApart (bool shouldBeApart) noexcept
+{
+    if (shouldBeApart == apart)
+        return;
+
+    apart = shouldBeApart;
+
+    // The right channel's clock and filters carry on from where the shared ones were.
+    if (apart)
+    {
+        samplesToGoRight = samplesToGo;
+        currentHoldRight = currentHold;
+        preFilterRight.copyChannelState (preFilter, 1);
+        postFilterRight.copyChannelState (postFilter, 1);
+    }
+    else
+    {
+        preFilter.copyChannelState (preFilterRight, 1);
+        postFilter.copyChannelState (postFilterRight, 1);
+    }
+}
+
 void Converter::setFilterEdges (int sample) noexcept
 {
     preFilter.setStopbandEdge (edges[(size_t) sample]);
     postFilter.setStopbandEdge (edges[(size_t) sample]);
+
+    if (apart)
+    {
+        preFilterRight.setStopbandEdge (edgesRight[(size_t) sample]);
+        postFilterRight.setStopbandEdge (edgesRight[(size_t) sample]);
+    }
 }
 
 void Converter::process (float* const* channelData, int numChannels, int numSamples,
-                         const float* bitDepth, const float* holdLength,
+                         const float* const* bitDepths, const float* const* holdLengths,
                          float* heldSample, int* holdCounter) noexcept
 {
     numSamples = juce::jmin (numSamples, (int) periods.size());
+    const auto* bitDepth = bitDepths[0];
+    const auto* holdLength = holdLengths[0];
+
+    // Each channel on its own clock and with its own depth while the two differ (spread,
+    // or LFOs whose right channel runs ahead); otherwise one clock for both, as always.
+    setChannelsApart (numChannels > 1
+                      && (spreadFactor != 1.0f || holdLengths[1] != holdLengths[0] || bitDepths[1] != bitDepths[0]
+                          || (inHz && rightModulationStored)));
 
     if (antialiasDepth && ! quantiserInputKnown && numSamples > 0)
     {
@@ -283,6 +403,9 @@ void Converter::process (float* const* channelData, int numChannels, int numSamp
     // plain hold in samples reads its lengths directly.
     const auto oneEdge = inHz || antialias ? findPeriods (holdLength, numSamples) : true;
 
+    if (apart && (inHz || antialias))
+        findRightPeriods (holdLengths[1], numSamples);
+
     // The rate in Hz glides on while the hold is counted in samples, so that switching
     // over finds it where it would be.
     if (! inHz)
@@ -290,7 +413,7 @@ void Converter::process (float* const* channelData, int numChannels, int numSamp
 
     // With one edge for the block, each filter runs over the whole block in one pass: the
     // same steps as filtering sample by sample around the hold, in another order.
-    const auto filterEachSample = antialias && ! (useFastPaths && oneEdge);
+    const auto filterEachSample = antialias && (apart || ! (useFastPaths && oneEdge));
 
     if (antialias && ! filterEachSample)
     {
@@ -299,7 +422,11 @@ void Converter::process (float* const* channelData, int numChannels, int numSamp
         preFilter.processBlock (channelData, numChannels, numSamples);
     }
 
-    if (inHz)
+    if (apart && inHz)
+        holdApartInHz (channelData, numChannels, numSamples, filterEachSample, bitDepths, heldSample);
+    else if (apart)
+        holdApartInSamples (channelData, numChannels, numSamples, filterEachSample, bitDepths, holdLengths, heldSample, holdCounter);
+    else if (inHz)
         holdInHz (channelData, numChannels, numSamples, filterEachSample, bitDepth, heldSample);
     else
         holdInSamples (channelData, numChannels, numSamples, filterEachSample, bitDepth, holdLength, heldSample, holdCounter);
@@ -403,6 +530,93 @@ void Converter::holdInHz (float* const* channelData, int numChannels, int numSam
         {
             const auto held = heldSample[c] + steps.next (c);
             channels[c][i] = filterEachSample ? postFilter.processSample (c, held) : held;
+        }
+    }
+}
+
+void Converter::holdApartInSamples (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
+                                    const float* const* bitDepth, const float* const* holdLength,
+                                    float* heldSample, int* holdCounter) noexcept
+{
+    // holdInSamples() with a clock for each channel: the right channel's hold from its own
+    // control, longer by the spread.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (filterEachSample)
+            setFilterEdges (i);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto hold = c == 0 ? (int) holdLength[0][i] : (int) (holdLength[1][i] * spreadFactor);
+            auto& current = c == 0 ? currentHold : currentHoldRight;
+            auto& counter = holdCounter[c];
+
+            if (jitter <= 0.0f)
+                current = hold;
+
+            auto take = true;
+
+            if (hold > 1 || jitter > 0.0f)
+            {
+                counter = (counter + 1) % juce::jmax (1, current);
+                take = counter == 0;
+
+                if (take && jitter > 0.0f)
+                {
+                    current = juce::jmax (1, juce::roundToInt ((float) juce::jmax (1, hold) * jitterFactor()));
+                    counter = 0;
+                }
+            }
+
+            auto& pre = c == 0 ? preFilter : preFilterRight;
+            auto& post = c == 0 ? postFilter : postFilterRight;
+            auto& sample = channelData[c][i];
+            const auto input = filterEachSample ? pre.processSample (c, sample) : sample;
+
+            if (take)
+                heldSample[c] = quantise (input, bitDepth[c][i], c);
+
+            sample = filterEachSample ? post.processSample (c, heldSample[c]) : heldSample[c];
+        }
+    }
+}
+
+void Converter::holdApartInHz (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
+                               const float* const* bitDepth, float* heldSample) noexcept
+{
+    // holdInHz() with a clock for each channel, the right one's periods its own.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (filterEachSample)
+            setFilterEdges (i);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& toGo = c == 0 ? samplesToGo : samplesToGoRight;
+            const auto period = c == 0 ? periods[(size_t) i] : periodsRight[(size_t) i];
+            toGo -= 1.0;
+
+            const auto take = toGo <= 0.0;
+            const auto samplesSince = take ? (float) -toGo : 0.0f;
+
+            if (take)
+                toGo += juce::jmax (1.0, jitter > 0.0f ? period * (double) jitterFactor() : period);
+
+            auto& pre = c == 0 ? preFilter : preFilterRight;
+            auto& post = c == 0 ? postFilter : postFilterRight;
+            const auto input = filterEachSample ? pre.processSample (c, channelData[c][i]) : channelData[c][i];
+
+            if (take)
+            {
+                const auto atInstant = input + (previousInput[c] - input) * samplesSince;
+                const auto reduced = quantise (atInstant, bitDepth[c][i], c);
+                steps.addStep (c, reduced - heldSample[c], samplesSince);
+                heldSample[c] = reduced;
+            }
+
+            previousInput[c] = input;
+            const auto held = heldSample[c] + steps.next (c);
+            channelData[c][i] = filterEachSample ? post.processSample (c, held) : held;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "dsp/BandLimitedSteps.h"
 #include "dsp/CompandingCurve.h"
 #include "dsp/PendingValue.h"
+#include "dsp/Quantiser.h"
 
 #include <vector>
 
@@ -45,14 +46,21 @@ public:
         rate in Hz is taken without a glide. */
     bool takeChanges (bool startAtOnce = false) noexcept;
 
-    /** Keeps LFO 2's contribution (samples at 48 kHz) for the next process() in Hz mode. */
-    void storeHoldModulation (const float* samplesAt48k, int numSamples) noexcept;
+    /** Keeps LFO 2's contribution (samples at 48 kHz) for the next process() in Hz mode,
+        the left channel's and the right's (the same pointer while they do not differ). */
+    void storeHoldModulation (const float* const* samplesAt48k, int numSamples) noexcept;
+
+    /** Sets the right channel's hold as a multiple of the left's ("spread") and the bits
+        the positive half gains and the negative half loses ("bias"); from the crusher, on
+        the audio thread, before process(). */
+    void setWidth (float newSpreadFactor, float newBias) noexcept;
 
     /** Reduces the block in place, with the per-sample bit depth and hold length (samples
-        mode) computed by the crusher, and its held samples and hold counter, which both
-        modes share so that switching between them keeps the held value. */
+        mode) of each channel computed by the crusher (one pointer for both while they do
+        not differ), and its held samples and hold counters, which both modes share so
+        that switching between them keeps the held value. */
     void process (float* const* channelData, int numChannels, int numSamples,
-                  const float* bitDepth, const float* holdLength,
+                  const float* const* bitDepth, const float* const* holdLength,
                   float* heldSample, int* holdCounter) noexcept;
 
     /** Makes dither and jitter repeatable; call before processing starts. */
@@ -68,9 +76,16 @@ public:
 
 private:
     float quantise (float x, float bits, int channel) noexcept;
-    float meanOfCurvedSteps (float value, float previous, float level, float previousLevel) const noexcept;
+    float quantiseUneven (float x, float bits, int channel) noexcept;
+    float meanOfCurvedSteps (float value, float previous, float reduced, float previousReduced) const noexcept;
     float jitterFactor() noexcept;
     bool findPeriods (const float* holdLength, int numSamples) noexcept;
+    void findRightPeriods (const float* holdLength, int numSamples) noexcept;
+    void setChannelsApart (bool shouldBeApart) noexcept;
+    void holdApartInSamples (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
+                             const float* const* bitDepth, const float* const* holdLength, float* heldSample, int* holdCounter) noexcept;
+    void holdApartInHz (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
+                        const float* const* bitDepth, float* heldSample) noexcept;
     void holdInSamples (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
                         const float* bitDepth, const float* holdLength, float* heldSample, int* holdCounter) noexcept;
     void holdInHz (float* const* channelData, int numChannels, int numSamples, bool filterEachSample,
@@ -101,6 +116,24 @@ private:
     std::vector<float> edges;
 
     AntiAliasFilter preFilter, postFilter;
+
+    // The right channel's own clock, periods and anti-alias filters, while its hold differs
+    // from the left's (spread, or an LFO whose right channel runs ahead): "apart".
+    bool apart = false;
+    float spreadFactor = 1.0f;
+    std::vector<float> holdModulationRight;
+    bool rightModulationStored = false;
+    std::vector<double> periodsRight;
+    std::vector<float> edgesRight;
+    AntiAliasFilter preFilterRight, postFilterRight;
+    double samplesToGoRight = 0.0;
+    int currentHoldRight = 1;
+
+    // The uneven quantiser's bits either side of zero ("bias"), and its grid for the
+    // depth last asked for.
+    float bias = 0.0f, unevenBits = -1.0f;
+    Quantiser::Grid unevenGrid;
+    std::vector<double> ratePeriods;
     BandLimitedSteps steps;
     juce::Random random;
 

@@ -21,6 +21,12 @@ void Crush::parameterChanged (const juce::String& parameterID, float newValue)
     if (parameterID == ParameterIDs::antialiasDepth)
         pendingAntialiasDepth.set (newValue >= 0.5f);
 
+    if (parameterID == ParameterIDs::spread)
+        pendingSpread.set (newValue);
+
+    if (parameterID == ParameterIDs::bias)
+        pendingBias.set (newValue);
+
     converter.parameterChanged (parameterID, newValue);
 }
 
@@ -51,6 +57,21 @@ void Crush::applyPendingChanges (bool atOnce) noexcept
         antialiasDepth = newAntialiasDepth;
         quantiserInputKnown = false;
     }
+
+    float newSpread = 0.0f;
+
+    if (pendingSpread.take (newSpread))
+        spreadFactor = 1.0f + 0.5f * juce::jlimit (0.0f, 100.0f, newSpread) / 100.0f;
+
+    if (pendingBias.take (bias))
+    {
+        bias = juce::jlimit (-1.0f, 1.0f, bias);
+        biasFactor = exp2f (bias);
+        gridSteps = -1.0f;
+        dcBlocker.setEnabled (bias != 0.0f);
+    }
+
+    converter.setWidth (spreadFactor, bias);
 }
 
 void Crush::prepare (double newSampleRate, int maximumBlockSize)
@@ -61,6 +82,7 @@ void Crush::prepare (double newSampleRate, int maximumBlockSize)
     applyPendingChanges();
 
     sampleRate = newSampleRate;
+    dcBlocker.prepare (sampleRate);
     bitsControl.prepare (sampleRate);
     rateControl.prepare (sampleRate);
     bitsControl.setBase (bits);
@@ -88,7 +110,8 @@ void Crush::setUseFastPaths (bool shouldUseFastPaths) noexcept
 
 void Crush::process (juce::AudioBuffer<float>& block,
                      juce::AudioBuffer<float>& bitDepthControl,
-                     juce::AudioBuffer<float>& holdLengthControl) noexcept
+                     juce::AudioBuffer<float>& holdLengthControl,
+                     bool stereoModulation) noexcept
 {
     applyPendingChanges();
 
@@ -103,14 +126,17 @@ void Crush::process (juce::AudioBuffer<float>& block,
 
     wasConverting = converting;
 
+    // The right channel's controls are its own only while its LFOs run ahead of the left's.
+    const auto controlChannels = stereoModulation && numChannels > 1 ? 2 : 1;
+    const float* const bitDepth[maximumChannels] { bitDepthControl.getReadPointer (0), bitDepthControl.getReadPointer (controlChannels - 1) };
+    const float* const holdLength[maximumChannels] { holdLengthControl.getReadPointer (0), holdLengthControl.getReadPointer (controlChannels - 1) };
+
     if (converting)
-        converter.storeHoldModulation (holdLengthControl.getReadPointer (0), numSamples);
+        converter.storeHoldModulation (holdLength, numSamples);
 
-    const auto bitDepthConstant = bitsControl.apply (bitDepthControl, numSamples);
-    const auto holdLengthConstant = rateControl.apply (holdLengthControl, numSamples);
+    const auto bitDepthConstant = bitsControl.apply (bitDepthControl, numSamples, controlChannels);
+    const auto holdLengthConstant = rateControl.apply (holdLengthControl, numSamples, controlChannels);
 
-    const auto* bitDepth = bitDepthControl.getReadPointer (0);
-    const auto* holdLength = holdLengthControl.getReadPointer (0);
     float* channelData[maximumChannels] {};
 
     for (int c = 0; c < numChannels; ++c)
@@ -124,6 +150,15 @@ void Crush::process (juce::AudioBuffer<float>& block,
         quantiserInputKnown = true;
     }
 
+    reduceBlock (channelData, numChannels, numSamples, bitDepth, holdLength, converting, bitDepthConstant && holdLengthConstant);
+
+    // The uneven quantiser's offset (and the input's, while bias is on) stays out of the output.
+    dcBlocker.process (channelData, numChannels, numSamples);
+}
+
+void Crush::reduceBlock (float* const* channelData, int numChannels, int numSamples,
+                         const float* const* bitDepth, const float* const* holdLength, bool converting, bool settled) noexcept
+{
     if (converting)
     {
         converter.process (channelData, numChannels, numSamples, bitDepth, holdLength, heldSample, holdCounter);
@@ -132,16 +167,20 @@ void Crush::process (juce::AudioBuffer<float>& block,
 
     // Settled controls (no glide, no LFO): the step and the hold length are the same for
     // the whole block, so each channel is reduced on its own in one pass.
-    if (useFastPaths && bitDepthConstant && holdLengthConstant)
+    if (useFastPaths && settled)
     {
-        const auto steps = exp2f (bitDepth[0]);
-        const auto stepSize = 1.0f / steps;
-        const auto hold = (int) holdLength[0];
-
         for (int c = 0; c < numChannels; ++c)
         {
+            const auto steps = exp2f (bitDepth[c][0]);
+            const auto stepSize = 1.0f / steps;
+            const auto hold = holdFor (c, holdLength[c][0]);
+
             if (hold > 1)
                 reduceAndHold (c, channelData[c], numSamples, hold, steps, stepSize);
+            else if (bias != 0.0f && antialiasDepth)
+                Quantiser::quantiseBlockBetween (channelData[c], numSamples, quantiserInput[c], gridFor (steps));
+            else if (bias != 0.0f)
+                Quantiser::quantiseBlock (channelData[c], numSamples, gridFor (steps));
             else if (antialiasDepth)
                 Quantiser::quantiseBlockBetween (channelData[c], numSamples, quantiserInput[c], steps, stepSize);
             else
@@ -159,12 +198,12 @@ void Crush::process (juce::AudioBuffer<float>& block,
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto steps = exp2f (bitDepth[i]);
-        const auto stepSize = 1.0f / steps;
-        const auto hold = (int) holdLength[i];
-
         for (int c = 0; c < numChannels; ++c)
         {
+            const auto steps = exp2f (bitDepth[c][i]);
+            const auto stepSize = 1.0f / steps;
+            const auto hold = holdFor (c, holdLength[c][i]);
+
             if (hold > 1)
             {
                 holdCounter[c] = (holdCounter[c] + 1) % hold;
@@ -182,8 +221,31 @@ void Crush::process (juce::AudioBuffer<float>& block,
     }
 }
 
+const Quantiser::Grid& Crush::gridFor (float steps) noexcept
+{
+    // 2^(bits ± bias): the two halves' steps, worked out only where the depth moved.
+    if (steps != gridSteps)
+    {
+        gridSteps = steps;
+        grid = Quantiser::Grid::of (steps * biasFactor, steps / biasFactor);
+    }
+
+    return grid;
+}
+
 float Crush::reduce (int channel, float x, float steps, float stepSize) noexcept
 {
+    if (bias != 0.0f)
+    {
+        const auto& uneven = gridFor (steps);
+
+        if (! antialiasDepth)
+            return uneven.reduce (x);
+
+        const auto previous = std::exchange (quantiserInput[channel], x);
+        return Quantiser::quantiseBetween (x, previous, uneven);
+    }
+
     if (! antialiasDepth)
         return Quantiser::quantise (x, steps, stepSize);
 
@@ -192,25 +254,27 @@ float Crush::reduce (int channel, float x, float steps, float stepSize) noexcept
 }
 
 void Crush::reduceModulated (float* const* channelData, int numChannels, int numSamples,
-                             const float* bitDepth, const float* holdLength) noexcept
+                             const float* const* bitDepth, const float* const* holdLength) noexcept
 {
     // The plain loop below with its costly steps done only where their inputs change: the
     // power of two and its reciprocal when the bit depth moved (and only for samples that
     // are reduced: between two taken samples of a hold, the depth is not needed), the modulo
     // when the hold length did (otherwise the counter is below the hold and simply counts
-    // on). Held samples are reduced only when they are taken.
-    auto bitDepthNow = bitDepth[0];
-    auto steps = exp2f (bitDepthNow);
-    auto stepSize = 1.0f / steps;
-    auto previousHold = -1;
+    // on). Held samples are reduced only when they are taken. The right channel has its
+    // own depth only while its LFOs run ahead; otherwise both share one.
+    const auto depths = bitDepth[1] != bitDepth[0] && numChannels > 1 ? 2 : 1;
+    float bitDepthNow[maximumChannels] { bitDepth[0][0], bitDepth[depths - 1][0] };
+    float steps[maximumChannels] { exp2f (bitDepthNow[0]), exp2f (bitDepthNow[1]) };
+    float stepSize[maximumChannels] { 1.0f / steps[0], 1.0f / steps[1] };
+    int previousHolds[maximumChannels] { -1, -1 };
 
-    auto stepsAt = [&] (int i)
+    auto stepsAt = [&] (int d, int i)
     {
-        if (bitDepth[i] != bitDepthNow)
+        if (bitDepth[d][i] != bitDepthNow[d])
         {
-            bitDepthNow = bitDepth[i];
-            steps = exp2f (bitDepthNow);
-            stepSize = 1.0f / steps;
+            bitDepthNow[d] = bitDepth[d][i];
+            steps[d] = exp2f (bitDepthNow[d]);
+            stepSize[d] = 1.0f / steps[d];
         }
     };
 
@@ -220,18 +284,18 @@ void Crush::reduceModulated (float* const* channelData, int numChannels, int num
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto hold = (int) holdLength[i];
-        const auto sameHold = hold == previousHold;
-        previousHold = hold;
-
         for (int c = 0; c < numChannels; ++c)
         {
+            const auto hold = holdFor (c, holdLength[c][i]);
+            const auto sameHold = hold == previousHolds[c];
+            const auto d = depths > 1 ? c : 0;
+            previousHolds[c] = hold;
             auto& sample = channelData[c][i];
 
             if (hold <= 1)
             {
-                stepsAt (i);
-                sample = reduce (c, sample, steps, stepSize);
+                stepsAt (d, i);
+                sample = reduce (c, sample, steps[d], stepSize[d]);
                 continue;
             }
 
@@ -240,8 +304,8 @@ void Crush::reduceModulated (float* const* channelData, int numChannels, int num
 
             if (counters[c] == 0)
             {
-                stepsAt (i);
-                held[c] = reduce (c, sample, steps, stepSize);
+                stepsAt (d, i);
+                held[c] = reduce (c, sample, steps[d], stepSize[d]);
             }
 
             sample = held[c];

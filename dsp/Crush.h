@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/Converter.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/Quantiser.h"
 #include "dsp/ModulatedValue.h"
 #include "dsp/PendingValue.h"
 
@@ -11,7 +13,10 @@
     one reduced sample for several sample periods to lower the sample rate.
 
     Listens to "bits", "Rate" and "antialias_depth" (the quantiser's anti-aliased form, see
-    Quantiser), and passes the converter's settings on to it (it runs in
+    Quantiser), to "spread" (the right channel's hold is longer than the left's, by up to
+    half, each channel with its own hold phase) and "bias" (the positive half quantised with
+    that many more bits, the negative with that many fewer, and a DC blocker after it while
+    bias is not 0), and passes the converter's settings on to it (it runs in
     place of the plain reduction whenever one of them is away from its default). Both settings glide over 50 ms and can be moved per
     sample by an LFO through the control buffers given to process(). Settings changed
     from any thread take effect at the start of the next block.
@@ -37,10 +42,12 @@ public:
     void startFromPendingChanges() noexcept;
 
     /** Reduces the block in place. On entry the control buffers hold the LFO
-        contributions (bits, samples); on exit the final per-sample bit depth and hold length. */
+        contributions (bits, samples); on exit the final per-sample bit depth and hold length.
+        With stereoModulation, their second channels are the right channel's own. */
     void process (juce::AudioBuffer<float>& block,
                   juce::AudioBuffer<float>& bitDepthControl,
-                  juce::AudioBuffer<float>& holdLengthControl) noexcept;
+                  juce::AudioBuffer<float>& holdLengthControl,
+                  bool stereoModulation = false) noexcept;
 
     /** Chooses between the per-block fast paths (the default) and the plain per-sample
         loop they replace, which stays as the reference that they must match bit for bit. */
@@ -54,10 +61,18 @@ public:
 
 private:
     void applyPendingChanges (bool atOnce = false) noexcept;
+    void reduceBlock (float* const* channelData, int numChannels, int numSamples,
+                      const float* const* bitDepth, const float* const* holdLength, bool converting, bool settled) noexcept;
     void reduceModulated (float* const* channelData, int numChannels, int numSamples,
-                          const float* bitDepth, const float* holdLength) noexcept;
+                          const float* const* bitDepth, const float* const* holdLength) noexcept;
     void reduceAndHold (int channel, float* samples, int numSamples, int hold, float steps, float stepSize) noexcept;
     float reduce (int channel, float x, float steps, float stepSize) noexcept;
+    const Quantiser::Grid& gridFor (float steps) noexcept;
+    // The right channel's hold is longer by the spread: 8 at 100 % gives 12.
+    int holdFor (int channel, float holdLength) const noexcept
+    {
+        return channel == 1 ? (int) (holdLength * spreadFactor) : (int) holdLength;
+    }
 
     float heldSample[maximumChannels] {};
     int holdCounter[maximumChannels] {};
@@ -72,6 +87,16 @@ private:
     PendingValue<int> pendingRate { 0 };
     PendingValue<float> pendingBits { 24.0f };
     PendingValue<bool> pendingAntialiasDepth { false };
+    PendingValue<float> pendingSpread { 0.0f };
+    PendingValue<float> pendingBias { 0.0f };
+
+    // The right channel's hold is this many times the left's.
+    float spreadFactor = 1.0f;
+
+    // The uneven quantiser's grid, for the last number of steps it was asked for.
+    float bias = 0.0f, biasFactor = 1.0f, gridSteps = -1.0f;
+    Quantiser::Grid grid;
+    DcBlocker dcBlocker;
 
     // The anti-aliased quantiser's previous input per channel (the last taken one while
     // holding). Not known after it is switched on or the converter hands back: the next

@@ -100,21 +100,44 @@ void FilterTPT::startFromPendingChanges() noexcept
     applyPendingChanges (true);
 }
 
-void FilterTPT::process (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& cutoffBuffer) noexcept
+void FilterTPT::process (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& cutoffBuffer, bool stereoModulation) noexcept
 {
     applyPendingChanges();
 
     const auto numSamples = block.getNumSamples();
+    const auto numChannels = juce::jmin (block.getNumChannels(), preparedChannels);
+    const auto apart = stereoModulation && numChannels > 1 && cutoffBuffer.getNumChannels() > 1;
 
     // The cutoff glide runs on while the filter is off, so switching on finds it settled.
-    cutoffControl.apply (cutoffBuffer, numSamples);
+    cutoffControl.apply (cutoffBuffer, numSamples, apart ? 2 : 1);
 
     if (! active)
         return;
 
-    const auto numChannels = juce::jmin (block.getNumChannels(), preparedChannels);
     const auto* cutoff = cutoffBuffer.getReadPointer (0);
     auto* const* channels = block.getArrayOfWritePointers();
+
+    // The right channel's LFO runs ahead: each channel with its own cutoff.
+    if (apart)
+    {
+        const auto* rightCutoff = cutoffBuffer.getReadPointer (1);
+
+        if (useFastPaths)
+        {
+            fastFilter.processModulatedApart (channels, numSamples, cutoff, rightCutoff);
+            return;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            filter.setCutoffFrequency (cutoff[i]);
+            channels[0][i] = filter.processSample (0, channels[0][i]);
+            filter.setCutoffFrequency (rightCutoff[i]);
+            channels[1][i] = filter.processSample (1, channels[1][i]);
+        }
+
+        return;
+    }
 
     if (! useFastPaths)
     {

@@ -32,8 +32,9 @@ public:
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);
 
     /** Filters the block in place when the filter is on. On entry the control buffer holds
-        the LFO's cutoff contribution in Hz; on exit the final per-sample cutoff. */
-    void process (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& cutoffControl) noexcept;
+        the LFO's cutoff contribution in Hz; on exit the final per-sample cutoff. With
+        stereoModulation, its second channel is the right channel's own. */
+    void process (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& cutoffControl, bool stereoModulation = false) noexcept;
 
     /** Takes the changes that arrived since the preparation as if they had come before it:
         the cutoff starts at its new value instead of gliding there. Call before the first block. */

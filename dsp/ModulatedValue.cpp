@@ -35,9 +35,33 @@ bool ModulatedValue::isConstant (const float* values, int numSamples) noexcept
     return differences == 0;
 }
 
-bool ModulatedValue::apply (juce::AudioBuffer<float>& control, int numSamples) noexcept
+bool ModulatedValue::apply (juce::AudioBuffer<float>& control, int numSamples, int numChannels) noexcept
 {
-    auto* samples = control.getWritePointer (0);
+    if (numChannels < 2 || control.getNumChannels() < 2)
+        return apply (control.getWritePointer (0), numSamples);
+
+    // Settled, each channel on its own: the base does not move while the first is done.
+    if (! smoother.isSmoothing())
+    {
+        const auto left = apply (control.getWritePointer (0), numSamples);
+        return apply (control.getWritePointer (1), numSamples) && left;
+    }
+
+    auto* left = control.getWritePointer (0);
+    auto* right = control.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto smoothed = smoother.getNextValue();
+        left[i] = juce::jmin (juce::jmax (left[i] + smoothed, minimum), maximum);
+        right[i] = juce::jmin (juce::jmax (right[i] + smoothed, minimum), maximum);
+    }
+
+    return false;
+}
+
+bool ModulatedValue::apply (float* samples, int numSamples) noexcept
+{
 
     // Settled and unmodulated (or evenly modulated): one value for the whole block, the
     // same sum and limits as below, computed once.

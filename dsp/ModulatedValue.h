@@ -30,7 +30,15 @@ public:
 
     /** Adds the smoothed base to channel 0 of the control buffer and clamps it, in place.
         Returns true when it found the result to be one value for the whole block. */
-    bool apply (juce::AudioBuffer<float>& control, int numSamples) noexcept;
+    bool apply (juce::AudioBuffer<float>& control, int numSamples) noexcept
+    {
+        return apply (control.getWritePointer (0), numSamples);
+    }
+
+    /** The same for the first numChannels (one or two) channels of the control buffer,
+        each with its own modulation and the same base. Returns true when each channel is
+        one value for the whole block. */
+    bool apply (juce::AudioBuffer<float>& control, int numSamples, int numChannels) noexcept;
 
     /** Chooses between the fast path (the default) and the plain loop it replaces, which
         stays as the reference that it must match bit for bit. */
@@ -49,6 +57,8 @@ public:
     float getMaximum() const noexcept { return maximum; }
 
 private:
+    bool apply (float* samples, int numSamples) noexcept;
+
     float minimum = 1.0f;
     float maximum = 1000.0f;
     float base = 1.0f;

@@ -97,6 +97,12 @@ float Oscillator::nextValue() noexcept
     }
 
     output = value;
+    advancePhase (p);
+    return value;
+}
+
+void Oscillator::advancePhase (float p) noexcept
+{
     previousPhase = p;
 
     if (synced)
@@ -109,7 +115,41 @@ float Oscillator::nextValue() noexcept
         const auto rateHz = rateSmoother.getNextValue();
         phase = fractionalPart (p + (float) (rateHz / sampleRate));
     }
+}
 
+float Oscillator::nextStereoValue (float& right) noexcept
+{
+    // The second channel's phase is the first's plus the lead, wrapped: past the wrap it is
+    // in the next cycle already, and its sample-and-hold value is the next cycle's draw.
+    const auto p = phase;
+    const auto ahead = p + stereoPhase;
+    const auto nextCycle = ahead >= 1.0f;
+    const auto q = nextCycle ? ahead - 1.0f : ahead;
+
+    if (waveform == 4)
+    {
+        if (previousPhase > p)
+        {
+            output = nextDrawKnown ? nextDraw : 2.0f * random.nextFloat() - 1.0f;
+            nextDrawKnown = false;
+        }
+
+        if (nextCycle && ! nextDrawKnown)
+        {
+            nextDraw = 2.0f * random.nextFloat() - 1.0f;
+            nextDrawKnown = true;
+        }
+
+        right = nextCycle ? nextDraw : output;
+    }
+    else
+    {
+        output = waveformValue (p);
+        right = waveformValue (q);
+    }
+
+    const auto value = output;
+    advancePhase (p);
     return value;
 }
 
@@ -193,6 +233,17 @@ void Oscillator::process (juce::AudioBuffer<float>& outputBuffer, int numSamples
     auto* const* channels = outputBuffer.getArrayOfWritePointers();
     float increment = 0.0f;
 
+    if (stereoPhase > 0.0f && numChannels > 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            channels[0][i] = nextStereoValue (channels[1][i]);
+
+        return;
+    }
+
+    // A draw made ahead for the second channel belongs to a cycle the first now reaches alone.
+    nextDrawKnown = false;
+
     if (useFastPaths && numChannels > 0 && constantIncrement (increment))
     {
         // One loop per waveform, chosen once per block.
@@ -227,6 +278,7 @@ void Oscillator::advance (int numSamples, double bpm, bool isPlaying, double ppq
 {
     applyPendingChanges();
     updateSync (bpm, isPlaying, ppqPosition);
+    nextDrawKnown = false;
 
     float increment = 0.0f;
 

@@ -42,6 +42,11 @@ public:
         loop they replace, which stays as the reference that they must match bit for bit. */
     void setUseFastPaths (bool shouldUseFastPaths) noexcept { useFastPaths = shouldUseFastPaths; }
 
+    /** Sets how far the second channel of process()'s buffer runs ahead of the first, in
+        cycles (0 … 0.5); call on the audio thread, before process(). At 0 both channels
+        get the same values, as before. */
+    void setStereoPhase (float cycles) noexcept { stereoPhase = juce::jlimit (0.0f, 0.5f, cycles); }
+
     /** Seeds the sample-and-hold generator; call before processing starts. */
     void setRandomSeed (juce::int64 seed);
 
@@ -57,6 +62,8 @@ private:
     void applyPendingChanges() noexcept;
     void updateSync (double bpm, bool isPlaying, double ppqPosition) noexcept;
     float nextValue() noexcept;
+    float nextStereoValue (float& right) noexcept;
+    void advancePhase (float p) noexcept;
     float waveformValue (float p) const noexcept;
     bool constantIncrement (float& increment) const noexcept;
 
@@ -88,6 +95,13 @@ private:
     PendingValue<int> pendingWaveform { 0 };
     PendingValue<bool> pendingSynced { false };
     PendingValue<float> pendingBeatsPerCycle { 1.0f };
+
+    // The second channel's lead, and the sample-and-hold's draw for the next cycle, which
+    // the second channel reaches first: the first takes it when it gets there, so both
+    // channels hear one sequence of draws.
+    float stereoPhase = 0.0f;
+    float nextDraw = 0.0f;
+    bool nextDrawKnown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Oscillator)
 };

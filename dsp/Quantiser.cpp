@@ -35,3 +35,41 @@ void Quantiser::quantiseBlockBetween (float* samples, int numSamples, float& pre
 
     previous = inputs[0];
 }
+
+void Quantiser::quantiseBlock (float* samples, int numSamples, const Grid& grid) noexcept
+{
+    const auto local = grid;
+
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = local.reduce (samples[i]);
+}
+
+void Quantiser::quantiseBlockBetween (float* samples, int numSamples, float& previous, const Grid& grid) noexcept
+{
+    // As the even grid's form above: levels first, then the means.
+    constexpr int runLength = 64;
+    const auto local = grid;
+    float inputs[runLength + 1], levels[runLength + 1];
+    inputs[0] = previous;
+    levels[0] = local.reduce (previous);
+
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const auto count = std::min (runLength, numSamples - start);
+        auto* run = samples + start;
+
+        for (int i = 0; i < count; ++i)
+        {
+            inputs[i + 1] = run[i];
+            levels[i + 1] = local.reduce (run[i]);
+        }
+
+        for (int i = 0; i < count; ++i)
+            run[i] = meanBetweenLevels (inputs[i + 1], inputs[i], levels[i + 1], levels[i]);
+
+        inputs[0] = inputs[count];
+        levels[0] = levels[count];
+    }
+
+    previous = inputs[0];
+}

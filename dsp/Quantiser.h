@@ -19,6 +19,28 @@
 */
 struct Quantiser
 {
+    /** Steps for an uneven quantiser: zero and the positive half on one depth, the negative
+        half on another. Zero is a level of both, so the two meet without a gap. */
+    struct Grid
+    {
+        float positiveSteps = 1.0f, positiveStepSize = 1.0f, negativeSteps = 1.0f, negativeStepSize = 1.0f;
+
+        /** The grid with positiveSteps and negativeSteps steps per unit. */
+        static Grid of (float positiveSteps, float negativeSteps) noexcept
+        {
+            return { positiveSteps, 1.0f / positiveSteps, negativeSteps, 1.0f / negativeSteps };
+        }
+
+        /** The level x falls on. */
+        float reduce (float x) const noexcept
+        {
+            const auto negative = x < 0.0f;
+            const auto steps = negative ? negativeSteps : positiveSteps;
+            const auto stepSize = negative ? negativeStepSize : positiveStepSize;
+            return stepSize * roundHalfAwayFromZero (x * steps);
+        }
+    };
+
     /** The plain form: rounds halves away from zero with roundf. */
     static float quantise (float x, float steps, float stepSize) noexcept
     {
@@ -70,6 +92,35 @@ struct Quantiser
 
         return level == previousLevel ? reduced : between;
     }
+
+    /** The anti-aliased form on an uneven grid. Its staircase is still the line less a
+        sawtooth error that is zero at zero on both sides, so e² / 2 stays its error's
+        antiderivative across zero and the mean has the same closed form. */
+    static float quantiseBetween (float x, float previous, const Grid& grid) noexcept
+    {
+        return meanBetweenLevels (x, previous, grid.reduce (x), grid.reduce (previous));
+    }
+
+    /** meanBetween() with the two inputs' reduced values (on any grid) already found. */
+    static float meanBetweenLevels (float x, float previous, float reduced, float previousReduced) noexcept
+    {
+        const auto difference = x - previous;
+        const auto error = x - reduced;
+        const auto previousError = previous - previousReduced;
+        const auto divisor = 2.0f * (difference != 0.0f ? difference : 1.0f);
+        const auto mean = 0.5f * (x + previous) - (error - previousError) * (error + previousError) / divisor;
+        const auto lower = std::min (reduced, previousReduced);
+        const auto upper = std::max (reduced, previousReduced);
+        const auto between = std::min (upper, std::max (lower, mean));
+
+        return reduced == previousReduced ? reduced : between;
+    }
+
+    /** The uneven quantiser over numSamples samples in place. */
+    static void quantiseBlock (float* samples, int numSamples, const Grid& grid) noexcept;
+
+    /** Its anti-aliased form, as quantiseBlockBetween() with a constant step. */
+    static void quantiseBlockBetween (float* samples, int numSamples, float& previous, const Grid& grid) noexcept;
 
     /** The anti-aliased form over numSamples samples in place with a constant step;
         previous holds the input before the first sample and, on return, the last input.

@@ -78,7 +78,42 @@ public:
         }
     }
 
+    /** Filters two channels in place, each with its own cutoff per sample: the same
+        arithmetic as processSample() with each channel's cutoff set before its sample. */
+    void processModulatedApart (float* const* channels, int numSamples, const float* leftCutoffsHz, const float* rightCutoffsHz) noexcept
+    {
+        switch (type)
+        {
+            case Type::bandpass: runApart<Type::bandpass> (channels, numSamples, leftCutoffsHz, rightCutoffsHz); break;
+            case Type::highpass: runApart<Type::highpass> (channels, numSamples, leftCutoffsHz, rightCutoffsHz); break;
+            case Type::lowpass:
+            default:             runApart<Type::lowpass> (channels, numSamples, leftCutoffsHz, rightCutoffsHz); break;
+        }
+    }
+
 private:
+    template <Type outputType>
+    void runApart (float* const* channels, int numSamples, const float* leftCutoffsHz, const float* rightCutoffsHz) noexcept
+    {
+        const float* cutoffs[2] { leftCutoffsHz, rightCutoffsHz };
+        float lastCutoff[2] { -1.0f, -1.0f }, gains[2] {}, normalisers[2] {};
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                if (cutoffs[c][i] != lastCutoff[c])
+                {
+                    lastCutoff[c] = cutoffs[c][i];
+                    gains[c] = static_cast<float> (std::tan (juce::MathConstants<double>::pi * lastCutoff[c] / sampleRate));
+                    normalisers[c] = static_cast<float> (1.0 / (1.0 + R2 * gains[c] + gains[c] * gains[c]));
+                }
+
+                channels[c][i] = step<outputType> (channels[c][i], s1[c], s2[c], gains[c], R2, normalisers[c]);
+            }
+        }
+    }
+
     // One step of the filter on one channel's states, returning the selected output.
     template <Type outputType>
     static float step (float input, float& ls1, float& ls2, float gain, float damping, float normaliser) noexcept

@@ -48,6 +48,9 @@ juce::String ParameterDescriptions::of (const juce::String& parameterID)
         { ID::followCutoff, "Hertz the follower adds to the filter cutoff at full level, -20 to +20 kHz" },
         { ID::followMix, "What the follower adds to Dry/Wet at full level, -1 to +1" },
         { ID::antialiasDepth, "Smooths the quantiser's steps so that the bit depth's harmonics do not fold back" },
+        { ID::spread, "Makes the right channel's hold longer than the left's, by up to half at 100 %: a wider crush" },
+        { ID::lfoPhase, "How far the right channel's LFOs run ahead of the left's, 0 to 180 degrees" },
+        { ID::bias, "Bits the positive half gains and the negative half loses, -1 to +1: uneven steps, even harmonics" },
     };
 
     for (const auto& [id, description] : descriptions)

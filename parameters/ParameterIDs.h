@@ -53,4 +53,9 @@ namespace ParameterIDs
 
     // Anti-aliasing of the bit depth, added in 1.3.0; off in states saved before.
     inline constexpr const char* antialiasDepth      = "antialias_depth";
+
+    // Width and asymmetry, added in 1.4.0; at their defaults (0) the sound is as it was.
+    inline constexpr const char* spread              = "spread";
+    inline constexpr const char* lfoPhase            = "lfo_phase";
+    inline constexpr const char* bias                = "bias";
 }

@@ -28,11 +28,18 @@ namespace
     }
 
     // The converter's parameters came with version 1.1.0, the follower's with 1.2.0, the
-    // depth's anti-aliasing with 1.3.0; hosts that track parameters by version (AU) learn
+    // depth's anti-aliasing with 1.3.0, width and asymmetry with 1.4.0; hosts that track parameters by version (AU) learn
     // they are new.
     constexpr int converterVersion = 2;
     constexpr int followerVersion = 3;
     constexpr int depthAntialiasVersion = 4;
+    constexpr int widthVersion = 5;
+
+    std::unique_ptr<juce::AudioParameterFloat> makeWidthFloat (const char* id, const char* name,
+                                                               juce::NormalisableRange<float> range)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, widthVersion }, name, range, 0.0f);
+    }
 
     std::unique_ptr<juce::AudioParameterFloat> makeFollowerFloat (const char* id, const char* name,
                                                                   juce::NormalisableRange<float> range, float defaultValue)
@@ -129,6 +136,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout ParameterLayout::create()
                 makeFollowerFloat (followMix, "Follow dry/wet", { -1.0f, 1.0f, 0.01f }, 0.0f));
 
     layout.add (makeSwitch (antialiasDepth, "Anti-alias depth", depthAntialiasVersion));
+
+    layout.add (makeWidthFloat (spread, "Stereo spread", { 0.0f, 100.0f, 0.1f }),
+                makeWidthFloat (lfoPhase, "LFO stereo phase", { 0.0f, 180.0f, 0.1f }),
+                makeWidthFloat (bias, "Bias", { -1.0f, 1.0f, 0.01f }));
 
     return layout;
 }

@@ -48,6 +48,9 @@ BitCrusherAudioProcessor::BitCrusherAudioProcessor()
     router.add (syncRateSpeed, lfos[1]);
     router.add (syncFilter, lfos[2]);
     router.add (syncFilterFreqSpeed, lfos[2]);
+    router.add (spread, crush);
+    router.add (bias, crush);
+    router.add (lfoPhase, *this);
 
     for (const auto* id : { rateUnit, rateHz, antialias, curve, dither, jitter, antialiasDepth })
         router.add (id, crush);
@@ -80,7 +83,7 @@ void BitCrusherAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     follower.prepare (sampleRate, samplesPerBlock);
 
     for (auto& buffer : lfoBuffers)
-        buffer.setSize (1, samplesPerBlock, false, false, false);
+        buffer.setSize (2, samplesPerBlock, false, false, false);
 
     for (auto& lfo : lfos)
         lfo.prepare (sampleRate);
@@ -238,8 +241,12 @@ void BitCrusherAudioProcessor::reportSidechainConnection (bool connected) noexce
     sidechainConnected.store (connected);
 }
 
-void BitCrusherAudioProcessor::fillModulation (int numSamples, const Transport& transport) noexcept
+void BitCrusherAudioProcessor::fillModulation (int numSamples, int numChannels, const Transport& transport) noexcept
 {
+    const auto phase = lfoPhaseCycles.load();
+    stereoModulation = phase > 0.0f && numChannels > 1;
+    const auto controlChannels = stereoModulation ? 2 : 1;
+
     for (size_t k = 0; k < lfos.size(); ++k)
     {
         float amount = 0.0f;
@@ -250,17 +257,22 @@ void BitCrusherAudioProcessor::fillModulation (int numSamples, const Transport& 
 
     for (size_t k = 0; k < lfos.size(); ++k)
     {
-        auto* samples = lfoBuffers[k].getWritePointer (0);
+        // A view of the channels in use: the left's alone unless the right runs ahead.
+        juce::AudioBuffer<float> controls (lfoBuffers[k].getArrayOfWritePointers(), controlChannels, numSamples);
+        lfos[k].setStereoPhase (stereoModulation ? phase : 0.0f);
 
         // An LFO at amount zero contributes exactly zero: it only moves on, unheard.
         if (useFastPaths && ! amountSmoothers[k].isSmoothing() && amountSmoothers[k].getTargetValue() == 0.0f)
         {
             lfos[k].advance (numSamples, transport.bpm, transport.isPlaying, transport.ppqPosition);
-            juce::FloatVectorOperations::clear (samples, numSamples);
+
+            for (int c = 0; c < controlChannels; ++c)
+                juce::FloatVectorOperations::clear (controls.getWritePointer (c), numSamples);
+
             continue;
         }
 
-        lfos[k].process (lfoBuffers[k], numSamples, transport.bpm, transport.isPlaying, transport.ppqPosition);
+        lfos[k].process (controls, numSamples, transport.bpm, transport.isPlaying, transport.ppqPosition);
 
         // Each LFO's −1 … 1 becomes 0 … amount, in the unit of the setting it moves. With a
         // settled amount, in one pass: the same three operations on each sample.
@@ -268,15 +280,38 @@ void BitCrusherAudioProcessor::fillModulation (int numSamples, const Transport& 
         {
             const auto amount = amountSmoothers[k].getTargetValue();
 
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = (samples[i] + 1.0f) * 0.5f * amount;
+            for (int c = 0; c < controlChannels; ++c)
+            {
+                auto* samples = controls.getWritePointer (c);
+
+                for (int i = 0; i < numSamples; ++i)
+                    samples[i] = (samples[i] + 1.0f) * 0.5f * amount;
+            }
 
             continue;
         }
 
+        auto* samples = controls.getWritePointer (0);
         juce::FloatVectorOperations::add (samples, 1.0f, numSamples);
         juce::FloatVectorOperations::multiply (samples, 0.5f, numSamples);
-        amountSmoothers[k].applyGain (samples, numSamples);
+
+        if (! stereoModulation)
+        {
+            amountSmoothers[k].applyGain (samples, numSamples);
+            continue;
+        }
+
+        // Both channels get the same gliding amount.
+        auto* right = controls.getWritePointer (1);
+        juce::FloatVectorOperations::add (right, 1.0f, numSamples);
+        juce::FloatVectorOperations::multiply (right, 0.5f, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto amount = amountSmoothers[k].getNextValue();
+            samples[i] *= amount;
+            right[i] *= amount;
+        }
     }
 }
 
@@ -306,20 +341,21 @@ void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, ju
     dryWetter.storeDry (block);
     inputLevel.store (block.getMagnitude (0, numSamples));
 
-    fillModulation (numSamples, transport);
-    dryWetter.setModulation (follower.process (block, sidechain, numSamples, lfoBuffers, editorShowsFollower.load()));
+    fillModulation (numSamples, block.getNumChannels(), transport);
+    dryWetter.setModulation (follower.process (block, sidechain, numSamples, lfoBuffers, editorShowsFollower.load(),
+                                               stereoModulation ? 2 : 1));
     followerLevel.store (follower.getLevel());
 
     // Read once, so a change arriving mid-block never runs the filter twice or not at all.
     const auto post = filterPost.load();
 
     if (! post)
-        filterStage.process (block, lfoBuffers[2]);
+        filterStage.process (block, lfoBuffers[2], stereoModulation);
 
-    crush.process (block, lfoBuffers[0], lfoBuffers[1]);
+    crush.process (block, lfoBuffers[0], lfoBuffers[1], stereoModulation);
 
     if (post)
-        filterStage.process (block, lfoBuffers[2]);
+        filterStage.process (block, lfoBuffers[2], stereoModulation);
 
     dryWetter.mix (block);
     outputGain.applyOutputGain (block, numSamples);
@@ -463,6 +499,9 @@ void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID
         filterPost.store (newValue != 0.0f);
         filterStage.requestReset();
     }
+
+    if (parameterID == ParameterIDs::lfoPhase)
+        lfoPhaseCycles.store (juce::jlimit (0.0f, 180.0f, newValue) / 360.0f);
 
     if (parameterID == ParameterIDs::amount1)
         pendingAmounts[0].set (newValue);

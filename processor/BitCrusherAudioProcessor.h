@@ -122,7 +122,8 @@ public:
         before saving a state, never on the audio thread. */
     void sendPendingParameterNotifications();
 
-    /** Records a change of "pre / post" or of an LFO amount; safe to call from any thread. */
+    /** Records a change of "pre / post", of an LFO amount or of the LFOs' stereo phase;
+        safe to call from any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** Makes the LFOs' sample-and-hold draws, and the converter's dither and jitter, repeatable; call before processing starts. */
@@ -188,7 +189,7 @@ private:
 
     Transport readTransport() const;
     void processPiece (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>* sidechain, const Transport& transport) noexcept;
-    void fillModulation (int numSamples, const Transport& transport) noexcept;
+    void fillModulation (int numSamples, int numChannels, const Transport& transport) noexcept;
     void startFromPendingChanges() noexcept;
 
     static constexpr int numLfos = 3;
@@ -207,6 +208,11 @@ private:
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, numLfos> amountSmoothers;
 
     std::array<PendingValue<float>, numLfos> pendingAmounts;
+
+    // How far the right channel's LFOs run ahead, in cycles; whether they do in this block
+    // (then the LFO buffers' second channels are the right channel's own).
+    std::atomic<float> lfoPhaseCycles { 0.0f };
+    bool stereoModulation = false;
     bool useFastPaths = true;
     int preparedBlockSize = 0;
     bool startPending = false;

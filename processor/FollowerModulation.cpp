@@ -73,7 +73,7 @@ void FollowerModulation::takeChanges (bool atOnce) noexcept
 }
 
 float FollowerModulation::process (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain, int numSamples,
-                                   std::array<juce::AudioBuffer<float>, 3>& controls, bool levelWanted) noexcept
+                                   std::array<juce::AudioBuffer<float>, 3>& controls, bool levelWanted, int controlChannels) noexcept
 {
     takeChanges (false);
 
@@ -109,6 +109,8 @@ float FollowerModulation::process (const juce::AudioBuffer<float>& input, const 
             continue;
 
         auto* control = controls[k].getWritePointer (0);
+        // The right channel's LFOs ran ahead: the follower's share goes to it too.
+        auto* right = controlChannels > 1 ? controls[k].getWritePointer (1) : nullptr;
 
         if (! amount.isSmoothing())
         {
@@ -117,11 +119,21 @@ float FollowerModulation::process (const juce::AudioBuffer<float>& input, const 
             for (int i = 0; i < numSamples; ++i)
                 control[i] += settled * level[i];
 
+            if (right != nullptr)
+                for (int i = 0; i < numSamples; ++i)
+                    right[i] += settled * level[i];
+
             continue;
         }
 
         for (int i = 0; i < numSamples; ++i)
-            control[i] += amount.getNextValue() * level[i];
+        {
+            const auto share = amount.getNextValue() * level[i];
+            control[i] += share;
+
+            if (right != nullptr)
+                right[i] += share;
+        }
     }
 
     return mixAmount * follower.getLevel();

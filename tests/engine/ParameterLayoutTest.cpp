@@ -34,6 +34,8 @@ TEST (ParameterLayout, IdentifiersAndNamesInHostOrder)
         { "follow_mix", "Follow dry/wet" },
         // The bit depth's anti-aliasing, after the follower's.
         { "antialias_depth", "Anti-alias depth" },
+        // Width and asymmetry, after it.
+        { "spread", "Stereo spread" }, { "lfo_phase", "LFO stereo phase" }, { "bias", "Bias" },
     };
 
     test::ProcessorFixture fixture;
