@@ -41,7 +41,8 @@ voz_add_test(engine_tests
         tests/engine/FactoryPresetTest.cpp
         tests/engine/LocaleTest.cpp
         tests/engine/FollowerTest.cpp
-        tests/engine/DepthAntialiasTest.cpp)
+        tests/engine/DepthAntialiasTest.cpp
+        tests/engine/WidthTest.cpp)
 
 # The folders include downwards only (scripts/check-floors.sh).
 add_test(NAME include_floors COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-floors.sh)

@@ -65,6 +65,17 @@ namespace test
         return juce::jlimit (0, (int) magnitudes.size() - 1, (int) std::lround (frequencyHz / binWidthHz));
     }
 
+    double FrequencyLevels::strongestHz (double lowHz, double highHz) const
+    {
+        auto strongest = binOf (lowHz);
+
+        for (auto bin = strongest; bin <= binOf (highHz); ++bin)
+            if (magnitudes[(size_t) bin] > magnitudes[(size_t) strongest])
+                strongest = bin;
+
+        return strongest * binWidthHz;
+    }
+
     double FrequencyLevels::binPower (int bin) const
     {
         // Scaled so that a sine's bins add up to its power, A² / 2, whatever the window and size.

@@ -39,6 +39,12 @@ namespace test
         struct Inharmonic { double powerDb, strongestLineDb; };
         Inharmonic inharmonic (double fundamentalHz, int harmonics) const;
 
+        /** The frequency of the strongest bin between the two frequencies. */
+        double strongestHz (double lowHz, double highHz) const;
+
+        /** The width of one bin in Hz. */
+        double getBinWidthHz() const { return binWidthHz; }
+
     private:
         int binOf (double frequencyHz) const;
         double binPower (int bin) const;
