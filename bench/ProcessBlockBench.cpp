@@ -71,15 +71,14 @@ namespace
     void crushedPatch (benchmark::State& state) { runPatch (state, { { "bits", 8.0f }, { "Rate", 8.0f } }); }
 
     // Everything moving: band-pass after the crusher, all three LFOs modulating.
-    void fullPatch (benchmark::State& state)
-    {
-        runPatch (state, { { "bits", 8.0f }, { "Rate", 8.0f },
-                           { "filter_active", 1.0f }, { "filter type", 2.0f }, { "pre / post", 1.0f },
-                           { "quality", 4.0f }, { "frequency", 1500.0f },
-                           { "rate1", 0.7f }, { "amount1", 6.0f }, { "waveform1", 1.0f },
-                           { "rate2", 3.0f }, { "amount2", 20.0f }, { "waveform2", 4.0f },
-                           { "rate3", 0.25f }, { "amount3", 4000.0f }, { "waveform3", 0.0f } });
-    }
+    const Patch everythingMoving { { "bits", 8.0f }, { "Rate", 8.0f },
+                                   { "filter_active", 1.0f }, { "filter type", 2.0f }, { "pre / post", 1.0f },
+                                   { "quality", 4.0f }, { "frequency", 1500.0f },
+                                   { "rate1", 0.7f }, { "amount1", 6.0f }, { "waveform1", 1.0f },
+                                   { "rate2", 3.0f }, { "amount2", 20.0f }, { "waveform2", 4.0f },
+                                   { "rate3", 0.25f }, { "amount3", 4000.0f }, { "waveform3", 0.0f } };
+
+    void fullPatch (benchmark::State& state) { runPatch (state, everythingMoving); }
 }
 
 namespace
@@ -123,6 +122,23 @@ namespace
     }
 }
 
+namespace
+{
+    // Width and asymmetry: all three on the default patch (the LFOs rest there, so the stereo
+    // phase has nothing to move), and on the full patch, where each channel's LFOs, holds and
+    // cutoffs are their own.
+    constexpr std::pair<const char*, float> width[] { { "spread", 100.0f }, { "lfo_phase", 90.0f }, { "bias", 0.5f } };
+
+    void widthAndBias (benchmark::State& state) { runPatch (state, { std::begin (width), std::end (width) }); }
+
+    void fullPatchWidthAndBias (benchmark::State& state)
+    {
+        auto patch = everythingMoving;
+        patch.insert (patch.end(), std::begin (width), std::end (width));
+        runPatch (state, patch);
+    }
+}
+
 BENCHMARK (defaultPatch);
 BENCHMARK (crushedPatch);
 BENCHMARK (fullPatch);
@@ -136,5 +152,7 @@ BENCHMARK (everyFollowerOption);
 BENCHMARK (antialiasDepth);
 BENCHMARK (antialiasDepthAt8Bits);
 BENCHMARK (everyConverterOptionAndDepth);
+BENCHMARK (widthAndBias);
+BENCHMARK (fullPatchWidthAndBias);
 
 BENCHMARK_MAIN();

@@ -55,6 +55,7 @@ add_library(vozarezoza_core STATIC
     editor/NativePresetDialogs.cpp
     editor/PresetSelector.cpp
     editor/ValueTextParser.cpp
+    editor/WidthPage.cpp
     text/NumberText.cpp)
 
 # The anti-aliased quantiser's block loop: without trap semantics the compiler may make its

@@ -111,7 +111,7 @@ void Crush::setUseFastPaths (bool shouldUseFastPaths) noexcept
 void Crush::process (juce::AudioBuffer<float>& block,
                      juce::AudioBuffer<float>& bitDepthControl,
                      juce::AudioBuffer<float>& holdLengthControl,
-                     bool stereoModulation) noexcept
+                     bool stereoBits, bool stereoHold) noexcept
 {
     applyPendingChanges();
 
@@ -127,15 +127,16 @@ void Crush::process (juce::AudioBuffer<float>& block,
     wasConverting = converting;
 
     // The right channel's controls are its own only while its LFOs run ahead of the left's.
-    const auto controlChannels = stereoModulation && numChannels > 1 ? 2 : 1;
-    const float* const bitDepth[maximumChannels] { bitDepthControl.getReadPointer (0), bitDepthControl.getReadPointer (controlChannels - 1) };
-    const float* const holdLength[maximumChannels] { holdLengthControl.getReadPointer (0), holdLengthControl.getReadPointer (controlChannels - 1) };
+    const auto bitChannels = stereoBits && numChannels > 1 ? 2 : 1;
+    const auto holdChannels = stereoHold && numChannels > 1 ? 2 : 1;
+    const float* const bitDepth[maximumChannels] { bitDepthControl.getReadPointer (0), bitDepthControl.getReadPointer (bitChannels - 1) };
+    const float* const holdLength[maximumChannels] { holdLengthControl.getReadPointer (0), holdLengthControl.getReadPointer (holdChannels - 1) };
 
     if (converting)
         converter.storeHoldModulation (holdLength, numSamples);
 
-    const auto bitDepthConstant = bitsControl.apply (bitDepthControl, numSamples, controlChannels);
-    const auto holdLengthConstant = rateControl.apply (holdLengthControl, numSamples, controlChannels);
+    const auto bitDepthConstant = bitsControl.apply (bitDepthControl, numSamples, bitChannels);
+    const auto holdLengthConstant = rateControl.apply (holdLengthControl, numSamples, holdChannels);
 
     float* channelData[maximumChannels] {};
 

@@ -43,11 +43,11 @@ public:
 
     /** Reduces the block in place. On entry the control buffers hold the LFO
         contributions (bits, samples); on exit the final per-sample bit depth and hold length.
-        With stereoModulation, their second channels are the right channel's own. */
+        With stereoBits or stereoHold, that buffer's second channel is the right channel's own. */
     void process (juce::AudioBuffer<float>& block,
                   juce::AudioBuffer<float>& bitDepthControl,
                   juce::AudioBuffer<float>& holdLengthControl,
-                  bool stereoModulation = false) noexcept;
+                  bool stereoBits = false, bool stereoHold = false) noexcept;
 
     /** Chooses between the per-block fast paths (the default) and the plain per-sample
         loop they replace, which stays as the reference that they must match bit for bit. */

@@ -1,57 +1,90 @@
 #include "dsp/DcBlocker.h"
 
+#include <algorithm>
 #include <cmath>
 
 void DcBlocker::prepare (double sampleRate) noexcept
 {
-    decay = (float) std::exp (-juce::MathConstants<double>::twoPi * cornerHz / sampleRate);
-    gain = 1.0f - decay;
+    decay = (float) std::exp (-juce::MathConstants<double>::twoPi * cornerHz * runLength / sampleRate);
     fadeStep = (float) (1.0 / (0.05 * sampleRate));
     fade = enabled ? 1.0f : 0.0f;
-    means[0] = means[1] = 0.0f;
+    forget();
+}
+
+void DcBlocker::forget() noexcept
+{
+    position = 0;
+
+    for (auto& channel : channelStates)
+        channel = Channel();
 }
 
 void DcBlocker::setEnabled (bool shouldBeEnabled) noexcept
 {
-    if (shouldBeEnabled && ! enabled && fade <= 0.0f)
-        means[0] = means[1] = 0.0f;
+    if (shouldBeEnabled && ! isActive())
+        forget();
 
     enabled = shouldBeEnabled;
 
-    // Back on while fading out: the mean is still being learnt, take it away in full again.
+    // Back on while fading out: the mean is still known, take it away in full again.
     if (enabled)
         fade = 1.0f;
 }
 
-void DcBlocker::processSettled (float* samples, int numSamples, float& mean) const noexcept
+void DcBlocker::endRun (Channel& channel) const noexcept
 {
-    const auto a = decay, b = gain;
-    const auto a2 = a * a, a3 = a2 * a, a4 = a3 * a;
-    auto m = mean;
-    int i = 0;
+    const auto* s = channel.partialSums;
+    const auto average = (((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]))) * (1.0f / (float) runLength);
+    std::fill (std::begin (channel.partialSums), std::end (channel.partialSums), 0.0f);
+    channel.before = channel.after;
+    channel.after = decay * channel.after + (1.0f - decay) * average;
+}
 
-    for (; i + 4 <= numSamples; i += 4)
+void DcBlocker::processChannel (Channel& channel, float* samples, int numSamples, int start) noexcept
+{
+    const auto fading = ! enabled;
+    auto place = start;
+    auto gain = fade;
+
+    for (int i = 0; i < numSamples;)
     {
-        const auto x0 = samples[i], x1 = samples[i + 1], x2 = samples[i + 2], x3 = samples[i + 3];
-        // The inputs' share of each mean, apart from the chain through m.
-        const auto f0 = b * x0;
-        const auto f1 = b * x1 + a * f0;
-        const auto f2 = b * x2 + a * f1;
-        const auto f3 = b * x3 + a * f2;
-        samples[i] = x0 - (a * m + f0);
-        samples[i + 1] = x1 - (a2 * m + f1);
-        samples[i + 2] = x2 - (a3 * m + f2);
-        m = a4 * m + f3;
-        samples[i + 3] = x3 - m;
-    }
+        const auto count = juce::jmin (runLength - place, numSamples - i);
+        auto* run = samples + i;
+        const auto from = channel.before;
+        const auto slope = (channel.after - channel.before) * (1.0f / (float) runLength);
 
-    for (; i < numSamples; ++i)
-    {
-        m = a * m + b * samples[i];
-        samples[i] -= m;
-    }
+        if (count == runLength && ! fading)
+        {
+            // A whole run: the partial sums by place, then the line taken away.
+            for (int j = 0; j < runLength; j += 8)
+                for (int k = 0; k < 8; ++k)
+                    channel.partialSums[k] += run[j + k];
 
-    mean = m;
+            for (int j = 0; j < runLength; ++j)
+                run[j] -= from + slope * (float) j;
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                const auto p = place + j;
+                channel.partialSums[p & 7] += run[j];
+                run[j] -= (fading ? gain : 1.0f) * (from + slope * (float) p);
+
+                if (fading)
+                    gain = juce::jmax (0.0f, gain - fadeStep);
+            }
+        }
+
+        i += count;
+        place += count;
+
+        if (place == runLength)
+        {
+            endRun (channel);
+            place = 0;
+        }
+    }
 }
 
 void DcBlocker::process (float* const* channels, int numChannels, int numSamples) noexcept
@@ -61,27 +94,20 @@ void DcBlocker::process (float* const* channels, int numChannels, int numSamples
 
     numChannels = juce::jmin (numChannels, 2);
 
-    if (enabled)
+    for (int c = 0; c < numChannels; ++c)
+        processChannel (channelStates[c], channels[c], numSamples, position);
+
+    // A mono stream: the second channel's runs stay in step all the same.
+    for (int c = numChannels; c < 2; ++c)
+        channelStates[c] = channelStates[0];
+
+    position = (position + numSamples) % runLength;
+
+    if (! enabled)
     {
-        for (int c = 0; c < numChannels; ++c)
-            processSettled (channels[c], numSamples, means[c]);
+        fade = juce::jmax (0.0f, fade - fadeStep * (float) numSamples);
 
-        return;
+        if (fade <= 0.0f)
+            forget();
     }
-
-    // Fading out: the mean is still followed, but only a shrinking part of it taken away.
-    for (int i = 0; i < numSamples && fade > 0.0f; ++i)
-    {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& m = means[c];
-            m = decay * m + gain * channels[c][i];
-            channels[c][i] -= fade * m;
-        }
-
-        fade = juce::jmax (0.0f, fade - fadeStep);
-    }
-
-    if (fade <= 0.0f)
-        means[0] = means[1] = 0.0f;
 }

@@ -3,16 +3,23 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /**
-    A first-order high-pass at 5 Hz for two channels that can be switched on and off
-    without a click: it takes the signal's slowly moving mean away, so that an offset made
-    by an uneven quantiser never reaches the output.
+    A high-pass at about 5 Hz for two channels that can be switched on and off without a
+    click: it takes the signal's slowly moving mean away, so that an offset made by an
+    uneven quantiser never reaches the output.
+
+    The mean is followed once per run of 32 samples (a first-order low-pass at 5 Hz fed
+    with each run's average), and what is taken away moves in a straight line from the
+    mean before the last run to the mean after it. A one-pole filter's chain of dependent
+    steps per sample would cost as much as the rest of the crusher; this costs a sum and a
+    subtraction per sample, both of which run on several samples at a time. The runs lie
+    on a fixed grid, whatever the host's block sizes, and the sums are kept in eight
+    partial sums by place in the run, so the output does not depend on how the stream is
+    cut into blocks. Taking away a mean one run late moves the corner by a fraction of a
+    hertz; DC is removed exactly.
 
     Switched on, it starts from a mean of zero and learns the offset within about a tenth
-    of a second; switched off, the mean it takes away fades out over 50 ms, after which
-    process() leaves the signal untouched. The mean is y = a m + (1 − a) x; runs of four
-    samples are worked out from the mean before them, so that one multiply and one add wait
-    for each other per four samples instead of per sample. The results are those of the
-    sample-by-sample recursion within a few units of the last place.
+    of a second; switched off, what it takes away fades out over 50 ms, after which
+    process() leaves the signal untouched.
 */
 class DcBlocker
 {
@@ -20,7 +27,7 @@ public:
     /** Sets the coefficient and the fade for the sample rate and forgets the means. */
     void prepare (double sampleRate) noexcept;
 
-    /** Switches on (at once, from a mean of zero) or off (fading over 50 ms). */
+    /** Switches on (from a mean of zero) or off (fading over 50 ms). */
     void setEnabled (bool shouldBeEnabled) noexcept;
 
     /** True while it changes the signal: switched on, or still fading out. */
@@ -32,11 +39,23 @@ public:
     /** The corner frequency in Hz. */
     static constexpr double cornerHz = 5.0;
 
-private:
-    void processSettled (float* samples, int numSamples, float& mean) const noexcept;
+    /** The number of samples in each run whose average the mean follows. */
+    static constexpr int runLength = 32;
 
-    float decay = 0.0f, gain = 0.0f, fadeStep = 1.0f;
-    float fade = 0.0f;
+private:
+    struct Channel
+    {
+        float partialSums[8] {};
+        float before = 0.0f, after = 0.0f;
+    };
+
+    void forget() noexcept;
+    void processChannel (Channel& channel, float* samples, int numSamples, int position) noexcept;
+    void endRun (Channel& channel) const noexcept;
+
+    float decay = 0.0f;
+    float fadeStep = 1.0f, fade = 0.0f;
     bool enabled = false;
-    float means[2] {};
+    int position = 0;
+    Channel channelStates[2];
 };

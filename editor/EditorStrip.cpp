@@ -10,7 +10,8 @@ namespace
 EditorStrip::EditorStrip (BitCrusherAudioProcessor& processor, juce::AudioProcessorValueTreeState& state)
     : controls (*this, state),
       converterPage (state),
-      followerPage (state, processor.followerLevel, processor.sidechainConnected)
+      followerPage (state, processor.followerLevel, processor.sidechainConnected),
+      widthPage (state)
 {
     using C = EditorControls;
 
@@ -18,8 +19,9 @@ EditorStrip::EditorStrip (BitCrusherAudioProcessor& processor, juce::AudioProces
     controls.addGroup ("Strip Group", "", { 0, 0, width, height }, true);
     converterTab = &controls.addTextButton ("Converter Tab", "Converter", { 10, 0, 90, 18 });
     followerTab = &controls.addTextButton ("Follower Tab", "Follower", { 104, 0, 90, 18 });
+    widthTab = &controls.addTextButton ("Width Tab", "Width", { 198, 0, 90, 18 });
 
-    for (auto* tab : { converterTab, followerTab })
+    for (auto* tab : { converterTab, followerTab, widthTab })
     {
         tab->setClickingTogglesState (true);
         tab->setRadioGroupId (tabsGroup);
@@ -31,12 +33,14 @@ EditorStrip::EditorStrip (BitCrusherAudioProcessor& processor, juce::AudioProces
 
     converterTab->setTooltip (juce::translate ("The converter: rate in hertz, anti-alias, curve, dither and jitter"));
     followerTab->setTooltip (juce::translate ("The envelope follower: crush that follows the input or a sidechain"));
+    widthTab->setTooltip (juce::translate ("Width and asymmetry: stereo spread, the LFOs' stereo phase and bias"));
     // A tab is told of a click also when the other one turns it off: only the one turned on
     // shows its page.
     converterTab->onClick = [this] { if (converterTab->getToggleState()) showPage (Page::converter); };
     followerTab->onClick = [this] { if (followerTab->getToggleState()) showPage (Page::follower); };
+    widthTab->onClick = [this] { if (widthTab->getToggleState()) showPage (Page::width); };
 
-    for (auto* page : std::initializer_list<juce::Component*> { &converterPage, &followerPage })
+    for (auto* page : std::initializer_list<juce::Component*> { &converterPage, &followerPage, &widthPage })
     {
         addChildComponent (*page);
         page->setBounds (0, 20, width, height - 20);
@@ -50,17 +54,19 @@ EditorStrip::~EditorStrip() = default;
 
 void EditorStrip::showPage (Page page)
 {
-    const auto converter = page == Page::converter;
-    (converter ? converterTab : followerTab)->setToggleState (true, juce::dontSendNotification);
-    converterPage.setVisible (converter);
-    followerPage.setVisible (! converter);
+    auto* tab = page == Page::converter ? converterTab : page == Page::follower ? followerTab : widthTab;
+    tab->setToggleState (true, juce::dontSendNotification);
+    converterPage.setVisible (page == Page::converter);
+    followerPage.setVisible (page == Page::follower);
+    widthPage.setVisible (page == Page::width);
 }
 
 std::vector<std::pair<juce::Component*, const char*>> EditorStrip::controlsInTabOrder() const
 {
-    std::vector<std::pair<juce::Component*, const char*>> order { { converterTab, "Converter page" }, { followerTab, "Follower page" } };
+    std::vector<std::pair<juce::Component*, const char*>> order { { converterTab, "Converter page" }, { followerTab, "Follower page" },
+                                                                  { widthTab, "Width page" } };
 
-    for (const auto& page : { converterPage.controlsInTabOrder(), followerPage.controlsInTabOrder() })
+    for (const auto& page : { converterPage.controlsInTabOrder(), followerPage.controlsInTabOrder(), widthPage.controlsInTabOrder() })
         order.insert (order.end(), page.begin(), page.end());
 
     return order;

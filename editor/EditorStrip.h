@@ -3,6 +3,7 @@
 #include "editor/ConverterPage.h"
 #include "editor/EditorControls.h"
 #include "editor/FollowerPage.h"
+#include "editor/WidthPage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,7 +11,7 @@ class BitCrusherAudioProcessor;
 
 /**
     The strip below the editor's original layout, in its style: a group whose title is a
-    row of tabs, one per page (the converter's, the follower's), and the page chosen. The
+    row of tabs, one per page (the converter's, the follower's, width and asymmetry), and the page chosen. The
     choice is the view's: it belongs to no state and starts at the converter.
 */
 class EditorStrip : public juce::Component
@@ -19,15 +20,16 @@ public:
     EditorStrip (BitCrusherAudioProcessor& processor, juce::AudioProcessorValueTreeState& state);
     ~EditorStrip() override;
 
-    enum class Page { converter, follower };
+    enum class Page { converter, follower, width };
 
     /** Shows the page, as its tab does. */
     void showPage (Page page);
 
     ConverterPage& getConverterPage() noexcept { return converterPage; }
     FollowerPage& getFollowerPage() noexcept { return followerPage; }
+    WidthPage& getWidthPage() noexcept { return widthPage; }
 
-    /** The tabs, then the controls of both pages, in the order the keyboard visits them
+    /** The tabs, then the controls of every page, in the order the keyboard visits them
         (what is hidden it passes by), with what a screen reader says of each. */
     std::vector<std::pair<juce::Component*, const char*>> controlsInTabOrder() const;
 
@@ -38,8 +40,10 @@ private:
     EditorControls controls;
     ConverterPage converterPage;
     FollowerPage followerPage;
+    WidthPage widthPage;
     juce::TextButton* converterTab = nullptr;
     juce::TextButton* followerTab = nullptr;
+    juce::TextButton* widthTab = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorStrip)
 };

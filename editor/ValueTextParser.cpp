@@ -31,8 +31,9 @@ std::optional<double> ValueTextParser::parse (const juce::String& text, bool dec
         rest = rest.substring (1).trim();
     }
 
-    // What is left may only be a unit, in letters, or a per cent sign.
-    if (rest.isNotEmpty() && rest != "%" && ! rest.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+    // What is left may only be a unit, in letters, or a per cent or degree sign.
+    if (rest.isNotEmpty() && rest != "%" && rest != juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"))
+        && ! rest.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
         return {};
 
     return value;

@@ -243,9 +243,7 @@ void BitCrusherAudioProcessor::reportSidechainConnection (bool connected) noexce
 
 void BitCrusherAudioProcessor::fillModulation (int numSamples, int numChannels, const Transport& transport) noexcept
 {
-    const auto phase = lfoPhaseCycles.load();
-    stereoModulation = phase > 0.0f && numChannels > 1;
-    const auto controlChannels = stereoModulation ? 2 : 1;
+    const auto phase = numChannels > 1 ? lfoPhaseCycles.load() : 0.0f;
 
     for (size_t k = 0; k < lfos.size(); ++k)
     {
@@ -257,20 +255,23 @@ void BitCrusherAudioProcessor::fillModulation (int numSamples, int numChannels, 
 
     for (size_t k = 0; k < lfos.size(); ++k)
     {
-        // A view of the channels in use: the left's alone unless the right runs ahead.
-        juce::AudioBuffer<float> controls (lfoBuffers[k].getArrayOfWritePointers(), controlChannels, numSamples);
-        lfos[k].setStereoPhase (stereoModulation ? phase : 0.0f);
+        // An LFO at amount zero contributes exactly zero: it only moves on, unheard, and
+        // both channels hear the same nothing.
+        const auto silent = ! amountSmoothers[k].isSmoothing() && amountSmoothers[k].getTargetValue() == 0.0f;
+        const auto resting = useFastPaths && silent;
+        stereoModulation[k] = phase > 0.0f && ! silent;
+        lfos[k].setStereoPhase (stereoModulation[k] ? phase : 0.0f);
 
-        // An LFO at amount zero contributes exactly zero: it only moves on, unheard.
-        if (useFastPaths && ! amountSmoothers[k].isSmoothing() && amountSmoothers[k].getTargetValue() == 0.0f)
+        if (resting)
         {
             lfos[k].advance (numSamples, transport.bpm, transport.isPlaying, transport.ppqPosition);
-
-            for (int c = 0; c < controlChannels; ++c)
-                juce::FloatVectorOperations::clear (controls.getWritePointer (c), numSamples);
-
+            juce::FloatVectorOperations::clear (lfoBuffers[k].getWritePointer (0), numSamples);
             continue;
         }
+
+        // A view of the channels in use: the left's alone unless the right runs ahead.
+        const auto controlChannels = stereoModulation[k] ? 2 : 1;
+        juce::AudioBuffer<float> controls (lfoBuffers[k].getArrayOfWritePointers(), controlChannels, numSamples);
 
         lfos[k].process (controls, numSamples, transport.bpm, transport.isPlaying, transport.ppqPosition);
 
@@ -295,7 +296,7 @@ void BitCrusherAudioProcessor::fillModulation (int numSamples, int numChannels, 
         juce::FloatVectorOperations::add (samples, 1.0f, numSamples);
         juce::FloatVectorOperations::multiply (samples, 0.5f, numSamples);
 
-        if (! stereoModulation)
+        if (! stereoModulation[k])
         {
             amountSmoothers[k].applyGain (samples, numSamples);
             continue;
@@ -342,20 +343,19 @@ void BitCrusherAudioProcessor::processPiece (juce::AudioBuffer<float>& block, ju
     inputLevel.store (block.getMagnitude (0, numSamples));
 
     fillModulation (numSamples, block.getNumChannels(), transport);
-    dryWetter.setModulation (follower.process (block, sidechain, numSamples, lfoBuffers, editorShowsFollower.load(),
-                                               stereoModulation ? 2 : 1));
+    dryWetter.setModulation (follower.process (block, sidechain, numSamples, lfoBuffers, editorShowsFollower.load(), stereoModulation));
     followerLevel.store (follower.getLevel());
 
     // Read once, so a change arriving mid-block never runs the filter twice or not at all.
     const auto post = filterPost.load();
 
     if (! post)
-        filterStage.process (block, lfoBuffers[2], stereoModulation);
+        filterStage.process (block, lfoBuffers[2], stereoModulation[2]);
 
-    crush.process (block, lfoBuffers[0], lfoBuffers[1], stereoModulation);
+    crush.process (block, lfoBuffers[0], lfoBuffers[1], stereoModulation[0], stereoModulation[1]);
 
     if (post)
-        filterStage.process (block, lfoBuffers[2], stereoModulation);
+        filterStage.process (block, lfoBuffers[2], stereoModulation[2]);
 
     dryWetter.mix (block);
     outputGain.applyOutputGain (block, numSamples);

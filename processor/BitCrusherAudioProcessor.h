@@ -209,10 +209,11 @@ private:
 
     std::array<PendingValue<float>, numLfos> pendingAmounts;
 
-    // How far the right channel's LFOs run ahead, in cycles; whether they do in this block
-    // (then the LFO buffers' second channels are the right channel's own).
+    // How far the right channel's LFOs run ahead, in cycles; for each LFO, whether it does
+    // in this block (it moves, and the phase is not 0): then its buffer's second channel is
+    // the right channel's own.
     std::atomic<float> lfoPhaseCycles { 0.0f };
-    bool stereoModulation = false;
+    std::array<bool, numLfos> stereoModulation {};
     bool useFastPaths = true;
     int preparedBlockSize = 0;
     bool startPending = false;

@@ -73,7 +73,8 @@ void FollowerModulation::takeChanges (bool atOnce) noexcept
 }
 
 float FollowerModulation::process (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain, int numSamples,
-                                   std::array<juce::AudioBuffer<float>, 3>& controls, bool levelWanted, int controlChannels) noexcept
+                                   std::array<juce::AudioBuffer<float>, 3>& controls, bool levelWanted,
+                                   const std::array<bool, 3>& stereo) noexcept
 {
     takeChanges (false);
 
@@ -110,7 +111,7 @@ float FollowerModulation::process (const juce::AudioBuffer<float>& input, const 
 
         auto* control = controls[k].getWritePointer (0);
         // The right channel's LFOs ran ahead: the follower's share goes to it too.
-        auto* right = controlChannels > 1 ? controls[k].getWritePointer (1) : nullptr;
+        auto* right = stereo[k] ? controls[k].getWritePointer (1) : nullptr;
 
         if (! amount.isSmoothing())
         {

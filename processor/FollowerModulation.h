@@ -34,11 +34,12 @@ public:
     void startFromPendingChanges() noexcept;
 
     /** Follows the source for the block, when it has to, and adds the level's share to the
-        three control buffers (bits, samples, hertz), to their first controlChannels
-        channels. Returns what it adds to Dry/Wet for this block. Without a sidechain the
+        three control buffers (bits, samples, hertz), to the second channel too where
+        stereo says that it is the right channel's own. Returns what it adds to Dry/Wet for this block. Without a sidechain the
         sidechain source is silence. */
     float process (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain, int numSamples,
-                   std::array<juce::AudioBuffer<float>, 3>& controls, bool levelWanted, int controlChannels = 1) noexcept;
+                   std::array<juce::AudioBuffer<float>, 3>& controls, bool levelWanted,
+                   const std::array<bool, 3>& stereo = {}) noexcept;
 
     /** The follower's level at the end of the last block, 0 … 1 (0 while it does not run). */
     float getLevel() const noexcept { return follower.getLevel(); }

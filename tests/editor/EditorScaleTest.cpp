@@ -59,7 +59,8 @@ namespace
 
             for (auto* part : child->getChildren())
             {
-                if (dynamic_cast<ConverterPage*> (part) == nullptr && dynamic_cast<FollowerPage*> (part) == nullptr)
+                if (dynamic_cast<ConverterPage*> (part) == nullptr && dynamic_cast<FollowerPage*> (part) == nullptr
+                    && dynamic_cast<WidthPage*> (part) == nullptr)
                     found.push_back (part);
                 else if (part->isVisible())
                     for (auto* control : part->getChildren())

@@ -172,6 +172,7 @@ TEST (Editor, EveryAttachmentMovesItsParameter)
         { "follow_release", "Follow Release", 700.0f }, { "follow_bits", "Follow Bits", -12.0f },
         { "follow_rate", "Follow Hold", 40.0f }, { "follow_cutoff", "Follow Cutoff", -3000.0f },
         { "follow_mix", "Follow Dry Wet", 0.5f },
+        { "spread", "Spread", 62.5f }, { "lfo_phase", "LFO Phase", 90.0f }, { "bias", "Bias", -0.4f },
     };
 
     EditorFixture f;

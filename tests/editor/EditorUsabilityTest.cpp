@@ -361,9 +361,9 @@ TEST_F (EditorUse, EveryControlHasATooltip)
         EXPECT_TRUE (tooltip->getTooltip().isNotEmpty()) << c->getName();
     }
 
-    // 22 sliders, 11 lists (the size among them), 7 switches, 7 buttons (help and the strip's tabs
+    // 25 sliders, 11 lists (the size among them), 7 switches, 8 buttons (help and the strip's tabs
     // among them), and the preset selector's list and two buttons.
-    EXPECT_EQ (controls, 50);
+    EXPECT_EQ (controls, 54);
     EXPECT_EQ (child<juce::Slider> ("Quality slider").getTooltip(), "Bit depth of the crusher, 1 to 24 bits");
     EXPECT_EQ (child<juce::Slider> ("Rate Slider").getTooltip(), "Hold each value for 1 to 200 samples");
     EXPECT_EQ (child<juce::Slider> ("Filter Frequency").getTooltip(), "Cutoff of the filter, 50 Hz to 20 kHz");

@@ -196,7 +196,7 @@ TEST (EditorWindow, TabVisitsEveryControlInVisualOrderAndShiftTabGoesBack)
         "Hold LFO speed", "Hold LFO amount", "Hold LFO waveform", "Hold LFO tempo sync", "Hold LFO note value",
         "Bit depth LFO speed", "Bit depth LFO amount", "Bit depth LFO waveform", "Bit depth LFO tempo sync",
         "Bit depth LFO note value",
-        "Converter page", "Follower page", "Rate unit", "Anti-alias", "Anti-alias depth", "Quantiser curve", "Dither", "Jitter",
+        "Converter page", "Follower page", "Width page", "Rate unit", "Anti-alias", "Anti-alias depth", "Quantiser curve", "Dither", "Jitter",
     };
 
     juce::StringArray visited;
@@ -224,19 +224,36 @@ TEST (EditorWindow, TabVisitsEveryControlInVisualOrderAndShiftTabGoesBack)
     ASSERT_TRUE (f.press ("space"));
     ASSERT_TRUE (test::dispatchUntil ([&] { return f.find ("Follow Source List")->isShowing(); })) << "the follower's page did not show";
 
-    const juce::StringArray followerControls { "Follower source", "Follower attack", "Follower release", "Follower on the bit depth",
-                                               "Follower on the hold length", "Follower on the filter cutoff", "Follower on Dry/Wet" };
-    juce::StringArray onThePage;
+    // The tabs' row first, then the page.
+    const juce::StringArray followerControls { "Width page", "Follower source", "Follower attack", "Follower release",
+                                               "Follower on the bit depth", "Follower on the hold length",
+                                               "Follower on the filter cutoff", "Follower on Dry/Wet" };
 
-    for (int i = 0; i < followerControls.size(); ++i)
+    const auto visit = [&] (int count)
     {
-        const auto before = f.focused();
-        ASSERT_TRUE (f.press ("Tab"));
-        ASSERT_TRUE (test::dispatchUntil ([&] { return f.focused() != before; }));
-        onThePage.add (f.focusedTitle());
-    }
+        juce::StringArray onThePage;
 
-    EXPECT_EQ (onThePage.joinIntoString (" | "), followerControls.joinIntoString (" | "));
+        for (int i = 0; i < count; ++i)
+        {
+            const auto before = f.focused();
+
+            if (! f.press ("Tab") || ! test::dispatchUntil ([&] { return f.focused() != before; }))
+                break;
+
+            onThePage.add (f.focusedTitle());
+        }
+
+        return onThePage.joinIntoString (" | ");
+    };
+
+    EXPECT_EQ (visit (followerControls.size()), followerControls.joinIntoString (" | "));
+
+    // The same for the width page.
+    f.find ("Width Tab")->grabKeyboardFocus();
+    ASSERT_TRUE (test::dispatchUntil ([&] { return f.focusedTitle() == "Width page"; }));
+    ASSERT_TRUE (f.press ("space"));
+    ASSERT_TRUE (test::dispatchUntil ([&] { return f.find ("Spread")->isShowing(); })) << "the width page did not show";
+    EXPECT_EQ (visit (3), "Stereo spread | LFO stereo phase | Bias");
 }
 
 TEST (EditorWindow, KeysMoveTheFocusedKnobListAndSwitchAndTheRingShowsWhere)
@@ -332,7 +349,7 @@ TEST (EditorWindow, EveryControlHasAnAccessibleTitleAndValue)
     };
 
     visit (*f.editor);
-    EXPECT_EQ (controls, 50); // the 47 controls (both pages of the strip), and the preset selector's list and two buttons
+    EXPECT_EQ (controls, 54); // the 51 controls (every page of the strip), and the preset selector's list and two buttons
 
     for (auto* c : f.editor->getChildren())
     {
