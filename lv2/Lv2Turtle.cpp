@@ -261,7 +261,7 @@ juce::String Lv2Turtle::plugin (const juce::AudioProcessor& processor, bool with
         << (withSidechain ? ", which may listen to the sidechain inputs" : "") << ".\" ;\n"
         << "\tdoap:license <http://usefulinc.com/doap/licenses/gpl> ;\n"
         << "\tdoap:maintainer [\n\t\ta foaf:Person ;\n\t\tfoaf:name \"vozareZOZA\" ;\n\t\tfoaf:homepage <https://vozarezoza.org>\n\t] ;\n"
-        << "\tlv2:minorVersion 6 ;\n\tlv2:microVersion 0 ;\n"
+        << "\tlv2:minorVersion 7 ;\n\tlv2:microVersion 0 ;\n"
         << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , bufs:boundedBlockLength ;\n"
         << "\tlv2:extensionData state:interface ;\n"
         << "\topts:supportedOption bufs:maxBlockLength , bufs:nominalBlockLength ;\n"

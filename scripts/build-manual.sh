@@ -36,6 +36,7 @@ bash scripts/make-loop.sh "$work/loop.wav"
 bash scripts/editor-screenshots.sh --playing "$work/loop.wav" "$out/images" 100 > /dev/null
 # and the follower's page in the strip below, for the follower's own page.
 bash scripts/editor-screenshots.sh --playing "$work/loop.wav" --page follower "$out/images" 100 > /dev/null
+bash scripts/editor-screenshots.sh --playing "$work/loop.wav" --page width "$out/images" 100 > /dev/null
 
 # 2. The parameter reference, from the renderer's table of the parameters.
 bounded 60 "$render" --list-params > "$work/parameters.tsv"
@@ -128,6 +129,12 @@ for depth in 0 1; do
 done
 spectrogram "$work/depth-0.wav" "6 bits, Anti-alias depth off" "$out/images/depth-off.png"
 spectrogram "$work/depth-1.wav" "6 bits, Anti-alias depth on" "$out/images/depth-on.png"
+
+for bias in 0 1; do
+    bounded 120 "$render" --quiet --set bits=4 --set drywet=1 --set bias=$bias "$work/sweep.wav" "$work/bias-$bias.wav"
+done
+spectrogram "$work/bias-0.wav" "4 bits, Bias 0" "$out/images/bias-off.png"
+spectrogram "$work/bias-1.wav" "4 bits, Bias +1" "$out/images/bias-on.png"
 
 # 6. HTML: every page with the same navigation and style sheet.
 for page in "$work"/*.md; do

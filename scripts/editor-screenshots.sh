@@ -2,7 +2,7 @@
 # Screenshots of the standalone application's editor at given sizes, under a virtual X
 # server of its own:
 #
-#   scripts/editor-screenshots.sh [--playing AUDIO] [--page follower] OUTDIR [PERCENT...]
+#   scripts/editor-screenshots.sh [--playing AUDIO] [--page follower|width] OUTDIR [PERCENT...]
 #                                                             (default sizes: 75 100 150 200)
 #
 # Each size is set as a user leaves it: in the state the application keeps in its settings
@@ -10,8 +10,8 @@
 # cut out of the window. With --playing the application runs on a JACK server without
 # hardware (scripts/jack-record.sh) with the audio file (stereo, 48 kHz) playing into it, and
 # the shot is taken once the meters and the analyser show it, as the editor looks in use.
-# With --page follower the strip below shows the envelope follower's page (its tab clicked),
-# and the shots are named editor-follower-PERCENT.png.
+# With --page follower (or width) the strip below shows that page (its tab clicked), and the
+# shots are named editor-follower-PERCENT.png (editor-width-PERCENT.png).
 # Needs a build (build/) and Xvfb, xdotool and ImageMagick, and for --playing JACK and sox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,11 +25,15 @@ if [ "${1:-}" = --playing ]; then
 fi
 page=""
 if [ "${1:-}" = --page ]; then
-    page=${2:?usage: $0 [--playing AUDIO] [--page follower] OUTDIR [PERCENT...]}
-    [ "$page" = follower ] || { echo "$0: the only page to choose is follower" >&2; exit 2; }
+    page=${2:?usage: $0 [--playing AUDIO] [--page follower|width] OUTDIR [PERCENT...]}
+    case "$page" in
+        follower) tabX=160 ;;
+        width) tabX=254 ;;
+        *) echo "$0: the pages to choose are follower and width" >&2; exit 2 ;;
+    esac
     shift 2
 fi
-out=${1:?usage: $0 [--playing AUDIO] [--page follower] OUTDIR [PERCENT...]}
+out=${1:?usage: $0 [--playing AUDIO] [--page follower|width] OUTDIR [PERCENT...]}
 shift
 percents=("$@")
 [ ${#percents[@]} -gt 0 ] || percents=(75 100 150 200)
@@ -93,12 +97,13 @@ for percent in "${percents[@]}"; do
     [ -n "$window" ] && [ "${geometry%x*}" -ge "$width" ] 2> /dev/null \
         || { echo "$0: no window of the editor's width at $percent % within 30 s" >&2; cat "$work/app-$percent.log" >&2; exit 1; }
 
-    # The follower's tab, in the strip's top left corner (in the layout at 100 %: 25, 652).
+    # The page's tab, in the strip's top left corner (in the layout at 100 %: the follower's
+    # at 160, 661, the width's at 254, 661).
     if [ -n "$page" ]; then
         bounded 30 import -window "$window" "$work/window.png"
         read -r windowWidth windowHeight < <(identify -format '%w %h\n' "$work/window.png")
         frame=$(( (windowWidth - width) / 2 ))
-        bounded 10 xdotool mousemove --window "$window" $(( frame + 160 * percent / 100 )) $(( windowHeight - height - frame + 661 * percent / 100 )) click 1
+        bounded 10 xdotool mousemove --window "$window" $(( frame + tabX * percent / 100 )) $(( windowHeight - height - frame + 661 * percent / 100 )) click 1
     fi
 
     # The editor sits inside the window's frame, as wide on every side, below its title bar;

@@ -89,6 +89,12 @@ const std::vector<FactoryPresets::Preset>& FactoryPresets::bank()
         // The bit depth's anti-aliasing: the steps without the tones that fold back. Last, so
         // that the programs before keep their numbers.
         { "Clean", "Clean 8-bit", { { "bits", 8.0f }, { "antialias_depth", 1.0f }, { "drywet", 1.0f }, { "Gain Out", 2.0f } } },
+
+        // Width and asymmetry, after it: a crushed mix that stays wide, and even harmonics.
+        { "Width", "Wide Crushed Bus", { { "bits", 9.0f }, { "Rate", 6.0f }, { "spread", 100.0f }, { "lfo_phase", 90.0f },
+                                         { "amount2", 4.0f }, { "rate2", 0.3f }, { "drywet", 0.7f }, { "Gain Out", 1.0f } } },
+        { "Width", "Warm Grit", { { "bits", 5.0f }, { "bias", 0.8f }, { "Rate", 2.0f }, { "filter_active", 1.0f },
+                                  { "frequency", 6000.0f }, { "pre / post", 1.0f }, { "drywet", 0.8f }, { "Gain Out", 1.5f } } },
     };
 
     return presets;
