@@ -28,6 +28,12 @@ namespace
                              { "Gain In", 24.0f }, { "drywet", 1.0f } };
     const Patch depthSweptMuLaw { { "antialias_depth", 1.0f }, { "curve", 1.0f }, { "dither", 1.0f }, { "bits", 12.0f },
                                   { "amount1", 24.0f }, { "rate1", 7.0f }, { "Rate", 3.0f }, { "drywet", 1.0f } };
+    // Each channel on its own clock in Hz, with its own anti-alias filters, LFOs ahead on the
+    // right, and the uneven quantiser with its DC blocker.
+    const Patch widthAndBias { { "spread", 100.0f }, { "lfo_phase", 180.0f }, { "bias", -1.0f }, { "bits", 3.0f },
+                               { "rate_unit", 1.0f }, { "rate_hz", 3000.0f }, { "antialias", 1.0f }, { "amount2", 200.0f },
+                               { "amount1", 20.0f }, { "amount3", 20000.0f }, { "filter_active", 1.0f }, { "quality", 40.0f },
+                               { "antialias_depth", 1.0f }, { "Gain In", 24.0f }, { "drywet", 1.0f } };
 
     /** Processes a signal block by block through a freshly made processor with the patch. */
     juce::AudioBuffer<float> render (const Patch& patch, const juce::AudioBuffer<float>& input, int blockSize = 256)
@@ -73,7 +79,7 @@ TEST (HostileAudio, NonFiniteSamplesCountAsSilenceAndNeverStick)
     const auto inf = std::numeric_limits<float>::infinity();
     const auto clean = test::makeSine (330.0, 44100.0, 44100, 2, 0.8f);
 
-    for (const auto* patch : { &filterPre, &filterPost, &everythingAtMaximum, &oneBitLongHold, &depthSwept, &depthSweptMuLaw })
+    for (const auto* patch : { &filterPre, &filterPost, &everythingAtMaximum, &oneBitLongHold, &depthSwept, &depthSweptMuLaw, &widthAndBias })
     {
         // Inf and 1e38 at +24 dB input gain overflow to infinity in the input stage.
         for (const auto bad : { nan, inf, -inf, 1.0e38f })
@@ -157,7 +163,7 @@ TEST (HostileAudio, FiniteInputNeverGivesNonFiniteOutput)
     signals.push_back ({ "largest float", test::makeConstant (std::numeric_limits<float>::max(), 22050) });
     signals.push_back ({ "1e30 sine", test::makeSine (3000.0, 44100.0, 22050, 2, 1.0e30f) });
 
-    for (const auto* patch : { &filterPre, &filterPost, &everythingAtMaximum, &oneBitLongHold, &depthSwept, &depthSweptMuLaw })
+    for (const auto* patch : { &filterPre, &filterPost, &everythingAtMaximum, &oneBitLongHold, &depthSwept, &depthSweptMuLaw, &widthAndBias })
         for (const auto& signal : signals)
             EXPECT_EQ (countNonFinite (render (*patch, signal.samples)), 0) << signal.name;
 }
