@@ -1,7 +1,22 @@
 #include "dsp/DcBlocker.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+namespace
+{
+    // 0, 1, 2 … as floats: each sample's place in its run.
+    constexpr auto places = []
+    {
+        std::array<float, DcBlocker::runLength> result {};
+
+        for (int i = 0; i < DcBlocker::runLength; ++i)
+            result[(size_t) i] = (float) i;
+
+        return result;
+    }();
+}
 
 void DcBlocker::prepare (double sampleRate) noexcept
 {
@@ -55,13 +70,21 @@ void DcBlocker::processChannel (Channel& channel, float* samples, int numSamples
 
         if (count == runLength && ! fading)
         {
-            // A whole run: the partial sums by place, then the line taken away.
-            for (int j = 0; j < runLength; j += 8)
-                for (int k = 0; k < 8; ++k)
-                    channel.partialSums[k] += run[j + k];
+            // A whole run: the partial sums by place, and the line taken away, in one pass.
+            float sums[8];
+            std::copy (std::begin (channel.partialSums), std::end (channel.partialSums), sums);
 
-            for (int j = 0; j < runLength; ++j)
-                run[j] -= from + slope * (float) j;
+            for (int j = 0; j < runLength; j += 8)
+            {
+                for (int k = 0; k < 8; ++k)
+                {
+                    const auto x = run[j + k];
+                    sums[k] += x;
+                    run[j + k] = x - (from + slope * places[(size_t) (j + k)]);
+                }
+            }
+
+            std::copy (std::begin (sums), std::end (sums), std::begin (channel.partialSums));
         }
         else
         {
@@ -69,7 +92,7 @@ void DcBlocker::processChannel (Channel& channel, float* samples, int numSamples
             {
                 const auto p = place + j;
                 channel.partialSums[p & 7] += run[j];
-                run[j] -= (fading ? gain : 1.0f) * (from + slope * (float) p);
+                run[j] -= (fading ? gain : 1.0f) * (from + slope * places[(size_t) p]);
 
                 if (fading)
                     gain = juce::jmax (0.0f, gain - fadeStep);
