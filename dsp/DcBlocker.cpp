@@ -64,43 +64,52 @@ void DcBlocker::processChannel (Channel& channel, float* samples, int numSamples
     for (int i = 0; i < numSamples;)
     {
         const auto count = juce::jmin (runLength - place, numSamples - i);
-        auto* run = samples + i;
+        auto* run = samples + i - place;
         const auto from = channel.before;
         const auto slope = (channel.after - channel.before) * (1.0f / (float) runLength);
+        auto* sums = channel.partialSums;
+        auto p = place;
+        const auto end = place + count;
 
-        if (count == runLength && ! fading)
+        // Sample by sample up to a place that is a multiple of eight; then, unless fading,
+        // eight at a time, each into the partial sum of its place, the line taken away in
+        // the same pass; the rest sample by sample. Every place's sum gets its samples in
+        // the same order either way.
+        const auto step = [&] (int q)
         {
-            // A whole run: the partial sums by place, and the line taken away, in one pass.
-            float sums[8];
-            std::copy (std::begin (channel.partialSums), std::end (channel.partialSums), sums);
+            sums[q & 7] += run[q];
+            run[q] -= (fading ? gain : 1.0f) * (from + slope * places[(size_t) q]);
 
-            for (int j = 0; j < runLength; j += 8)
+            if (fading)
+                gain = juce::jmax (0.0f, gain - fadeStep);
+        };
+
+        for (; p < end && (p & 7) != 0; ++p)
+            step (p);
+
+        if (! fading)
+        {
+            float lanes[8];
+            std::copy (sums, sums + 8, lanes);
+
+            for (; p + 8 <= end; p += 8)
             {
                 for (int k = 0; k < 8; ++k)
                 {
-                    const auto x = run[j + k];
-                    sums[k] += x;
-                    run[j + k] = x - (from + slope * places[(size_t) (j + k)]);
+                    const auto x = run[p + k];
+                    lanes[k] += x;
+                    run[p + k] = x - (from + slope * places[(size_t) (p + k)]);
                 }
             }
 
-            std::copy (std::begin (sums), std::end (sums), std::begin (channel.partialSums));
+            std::copy (lanes, lanes + 8, sums);
         }
-        else
-        {
-            for (int j = 0; j < count; ++j)
-            {
-                const auto p = place + j;
-                channel.partialSums[p & 7] += run[j];
-                run[j] -= (fading ? gain : 1.0f) * (from + slope * places[(size_t) p]);
 
-                if (fading)
-                    gain = juce::jmax (0.0f, gain - fadeStep);
-            }
-        }
+        for (; p < end; ++p)
+            step (p);
 
         i += count;
-        place += count;
+        place = end;
 
         if (place == runLength)
         {

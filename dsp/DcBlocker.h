@@ -7,15 +7,15 @@
     click: it takes the signal's slowly moving mean away, so that an offset made by an
     uneven quantiser never reaches the output.
 
-    The mean is followed once per run of 32 samples (a first-order low-pass at 5 Hz fed
+    The mean is followed once per run of 128 samples (a first-order low-pass at 5 Hz fed
     with each run's average), and what is taken away moves in a straight line from the
     mean before the last run to the mean after it. A one-pole filter's chain of dependent
     steps per sample would cost as much as the rest of the crusher; this costs a sum and a
     subtraction per sample, both of which run on several samples at a time. The runs lie
     on a fixed grid, whatever the host's block sizes, and the sums are kept in eight
     partial sums by place in the run, so the output does not depend on how the stream is
-    cut into blocks. Taking away a mean one run late moves the corner by a fraction of a
-    hertz; DC is removed exactly.
+    cut into blocks. Taking away a mean about a run late lowers the corner a little (to
+    about 4.5 Hz at 48 kHz); DC is removed exactly.
 
     Switched on, it starts from a mean of zero and learns the offset within about a tenth
     of a second; switched off, what it takes away fades out over 50 ms, after which
@@ -40,7 +40,7 @@ public:
     static constexpr double cornerHz = 5.0;
 
     /** The number of samples in each run whose average the mean follows. */
-    static constexpr int runLength = 32;
+    static constexpr int runLength = 128;
 
 private:
     struct Channel

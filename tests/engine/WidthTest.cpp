@@ -353,6 +353,28 @@ TEST (Width, BiasBringsEvenHarmonicsAndKeepsSilenceAndNoOffset)
     }
 }
 
+TEST (Width, TheOffsetTakenAwayDoesNotDependOnTheHostsBlocks)
+{
+    // The DC blocker follows the mean on a fixed grid of runs: blocks of 37 samples give
+    // the same output, bit for bit, as blocks of 512.
+    auto input = test::makeSine (997.0, rate, (int) (0.5 * rate), 2, 0.4f);
+
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::add (input.getWritePointer (c), 0.1f, input.getNumSamples());
+
+    auto renderInBlocksOf = [&] (int samples)
+    {
+        test::ProcessorFixture fixture (rate, samples);
+        fixture.set ("drywet", 1.0f);
+        fixture.set ("bits", 4.0f);
+        fixture.set ("bias", 0.7f);
+        fixture.prepare();
+        return fixture.processInBlocks (input);
+    };
+
+    EXPECT_TRUE (test::bitIdentical (renderInBlocksOf (512), renderInBlocksOf (37)));
+}
+
 TEST (Width, BiasSwitchedOffFadesTheOffsetOutWithoutAJump)
 {
     // An offset the DC blocker has learnt is handed back over 50 ms: switching bias off
