@@ -170,9 +170,12 @@ void Crush::reduceBlock (float* const* channelData, int numChannels, int numSamp
     // the whole block, so each channel is reduced on its own in one pass.
     if (useFastPaths && settled)
     {
+        // One depth for both channels unless the right one's LFO runs ahead.
+        const auto sharedSteps = exp2f (bitDepth[0][0]);
+
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto steps = exp2f (bitDepth[c][0]);
+            const auto steps = c == 0 || bitDepth[1] == bitDepth[0] ? sharedSteps : exp2f (bitDepth[c][0]);
             const auto stepSize = 1.0f / steps;
             const auto hold = holdFor (c, holdLength[c][0]);
 
@@ -234,18 +237,23 @@ const Quantiser::Grid& Crush::gridFor (float steps) noexcept
     return grid;
 }
 
+float Crush::reduceUneven (int channel, float x, float steps) noexcept
+{
+    const auto& uneven = gridFor (steps);
+
+    if (! antialiasDepth)
+        return uneven.reduce (x);
+
+    const auto previous = std::exchange (quantiserInput[channel], x);
+    return Quantiser::quantiseBetween (x, previous, uneven);
+}
+
 float Crush::reduce (int channel, float x, float steps, float stepSize) noexcept
 {
+    // The uneven quantiser out of line, so that the even one stays small enough to be
+    // inlined into the hold's loops.
     if (bias != 0.0f)
-    {
-        const auto& uneven = gridFor (steps);
-
-        if (! antialiasDepth)
-            return uneven.reduce (x);
-
-        const auto previous = std::exchange (quantiserInput[channel], x);
-        return Quantiser::quantiseBetween (x, previous, uneven);
-    }
+        return reduceUneven (channel, x, steps);
 
     if (! antialiasDepth)
         return Quantiser::quantise (x, steps, stepSize);

@@ -67,6 +67,7 @@ private:
                           const float* const* bitDepth, const float* const* holdLength) noexcept;
     void reduceAndHold (int channel, float* samples, int numSamples, int hold, float steps, float stepSize) noexcept;
     float reduce (int channel, float x, float steps, float stepSize) noexcept;
+    [[gnu::noinline]] float reduceUneven (int channel, float x, float steps) noexcept;
     const Quantiser::Grid& gridFor (float steps) noexcept;
     // The right channel's hold is longer by the spread: 8 at 100 % gives 12.
     int holdFor (int channel, float holdLength) const noexcept
