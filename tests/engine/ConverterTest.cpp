@@ -283,7 +283,7 @@ TEST (Converter, AStateSavedBeforeTheConverterAndFollowerExistedLoadsWithThemOff
 
         for (const auto* id : { "rate_unit", "antialias", "curve", "dither", "jitter",
                                 "follow_source", "follow_bits", "follow_rate", "follow_cutoff", "follow_mix",
-                                "antialias_depth" })
+                                "antialias_depth", "spread", "lfo_phase", "bias" })
             EXPECT_EQ (fixture.get (id), 0.0f) << id;
 
         EXPECT_NEAR (fixture.get ("rate_hz"), 12000.0f, 0.01f);
@@ -301,7 +301,8 @@ TEST (Converter, AStateSavedBeforeTheConverterAndFollowerExistedLoadsWithThemOff
                                                  { "follow_source", 1.0f }, { "follow_attack", 1.0f }, { "follow_release", 900.0f },
                                                  { "follow_bits", -12.0f }, { "follow_rate", 40.0f },
                                                  { "follow_cutoff", 3000.0f }, { "follow_mix", -0.5f },
-                                                 { "antialias_depth", 1.0f } });
+                                                 { "antialias_depth", 1.0f }, { "spread", 60.0f }, { "lfo_phase", 45.0f },
+                                                 { "bias", -0.5f } });
     EXPECT_TRUE (test::bitIdentical (fresh, afterMoving));
 }
 
