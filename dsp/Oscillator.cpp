@@ -223,6 +223,35 @@ void Oscillator::run (float* out, int numSamples, float increment, ValueFunction
         syncPhase = accumulator;
 }
 
+template <typename ValueFunction>
+void Oscillator::runStereo (float* const* channels, int numSamples, float increment, ValueFunction valueOf) noexcept
+{
+    // run() for the first channel, and the second's values at its phase ahead: the same
+    // values as nextStereoValue() gives, sample by sample.
+    auto p = phase;
+    auto accumulator = synced ? syncPhase : phase;
+    auto lastPhase = previousPhase;
+    auto value = output;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto ahead = p + stereoPhase;
+        value = valueOf (p);
+        channels[0][i] = value;
+        channels[1][i] = valueOf (ahead >= 1.0f ? ahead - 1.0f : ahead);
+        lastPhase = p;
+        accumulator = wrapOnce (accumulator + increment);
+        p = accumulator;
+    }
+
+    output = value;
+    previousPhase = lastPhase;
+    phase = accumulator;
+
+    if (synced)
+        syncPhase = accumulator;
+}
+
 void Oscillator::process (juce::AudioBuffer<float>& outputBuffer, int numSamples,
                           double bpm, bool isPlaying, double ppqPosition) noexcept
 {
@@ -235,6 +264,22 @@ void Oscillator::process (juce::AudioBuffer<float>& outputBuffer, int numSamples
 
     if (stereoPhase > 0.0f && numChannels > 1)
     {
+        // With a constant phase step, the waveforms in one pass for both channels; the
+        // sample-and-hold, whose draws the two channels share, sample by sample.
+        if (useFastPaths && waveform != 4 && constantIncrement (increment))
+        {
+            switch (waveform)
+            {
+                case 0:  runStereo (channels, numSamples, increment, [] (float p) { return std::sin (6.2831855f * p); }); break;
+                case 1:  runStereo (channels, numSamples, increment, [] (float p) { return 4.0f * std::abs (p - 0.5f) - 1.0f; }); break;
+                case 2:  runStereo (channels, numSamples, increment, [] (float p) { return 2.0f * p - 1.0f; }); break;
+                case 3:  runStereo (channels, numSamples, increment, [] (float p) { return 1.0f - 2.0f * p; }); break;
+                default: runStereo (channels, numSamples, increment, [] (float) { return 0.0f; }); break;
+            }
+
+            return;
+        }
+
         for (int i = 0; i < numSamples; ++i)
             channels[0][i] = nextStereoValue (channels[1][i]);
 

@@ -72,6 +72,10 @@ private:
     template <typename ValueFunction>
     void run (float* out, int numSamples, float increment, ValueFunction valueOf) noexcept;
 
+    /** run() for both channels, the second at its phase ahead. */
+    template <typename ValueFunction>
+    void runStereo (float* const* channels, int numSamples, float increment, ValueFunction valueOf) noexcept;
+
     /** The value function of the sample-and-hold: a new draw whenever the phase wrapped. */
     auto sampleAndHold() noexcept
     {
