@@ -256,11 +256,14 @@ TEST (Width, TheRightChannelsLfosRunAheadByTheStereoPhase)
     EXPECT_EQ (holdCurve (still, 0), holdCurve (still, 1));
 
     const auto quarter = withPhase (90.0f);
-    EXPECT_NEAR (leadMs (holdCurve (quarter, 1), holdCurve (quarter, 0)), 250.0, blockMs);
+    const auto lead = leadMs (holdCurve (quarter, 1), holdCurve (quarter, 0));
+    EXPECT_NEAR (lead, 250.0, blockMs);
 
     // Half a cycle ahead, the right channel's curve is the left's upside down.
     const auto half = withPhase (180.0f);
-    EXPECT_LT (curveCorrelation (holdCurve (half, 0), holdCurve (half, 1), 0), -0.95);
+    const auto mirrored = curveCorrelation (holdCurve (half, 0), holdCurve (half, 1), 0);
+    EXPECT_LT (mirrored, -0.95);
+    std::printf ("hold curves: right ahead by %.0f ms at 90 degrees; correlation %.3f at 180 degrees\n", lead, mirrored);
 
     // Synced to the beat (one cycle per quarter note at 120 bpm): the left channel's curve
     // stays where the beat puts it, the right's a quarter of a cycle (125 ms) ahead.
@@ -276,8 +279,11 @@ TEST (Width, TheRightChannelsLfosRunAheadByTheStereoPhase)
     sameHead.ppq = 3.0;
     const auto reference = render (ramp, synced, &sameHead);
 
-    EXPECT_NEAR (leadMs (holdCurve (beat, 0), holdCurve (reference, 0)), 0.0, blockMs);
-    EXPECT_NEAR (leadMs (holdCurve (beat, 1), holdCurve (reference, 0)), 125.0, blockMs);
+    const auto leftLead = leadMs (holdCurve (beat, 0), holdCurve (reference, 0));
+    const auto rightLead = leadMs (holdCurve (beat, 1), holdCurve (reference, 0));
+    EXPECT_NEAR (leftLead, 0.0, blockMs);
+    EXPECT_NEAR (rightLead, 125.0, blockMs);
+    std::printf ("synced: left %.0f ms, right %.0f ms ahead of the beat's curve\n", leftLead, rightLead);
 }
 
 TEST (Width, SpreadDecorrelatesTheChannelsCrushNoise)
