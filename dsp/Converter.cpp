@@ -332,10 +332,15 @@ void Converter::findRightPeriods (const float* holdLength, int numSamples) noexc
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto ownPeriod = inHz ? juce::jmax (1.0, ratePeriods[(size_t) i] + (modulation != nullptr ? (double) modulation[i] * modulationScale : 0.0))
-                                    : (double) holdLength[i];
-        periodsRight[(size_t) i] = inHz ? juce::jmax (1.0, ownPeriod * (double) spreadFactor)
-                                        : (double) juce::jmax (1, (int) (holdLength[i] * spreadFactor));
+        if (inHz)
+        {
+            const auto ownPeriod = juce::jmax (1.0, ratePeriods[(size_t) i] + (modulation != nullptr ? (double) modulation[i] * modulationScale : 0.0));
+            periodsRight[(size_t) i] = juce::jmax (1.0, ownPeriod * (double) spreadFactor);
+        }
+        else
+        {
+            periodsRight[(size_t) i] = (double) juce::jmax (1, (int) (holdLength[i] * spreadFactor));
+        }
 
         if (antialias)
             edgesRight[(size_t) i] = i > 0 && periodsRight[(size_t) i] == periodsRight[(size_t) i - 1]

@@ -72,25 +72,9 @@ struct Quantiser
         of quantiseBlockBetween() runs it on several samples at a time. */
     static float meanBetween (float x, float previous, float level, float previousLevel, float stepSize) noexcept
     {
-        const auto reduced = stepSize * level;
-        const auto previousReduced = stepSize * previousLevel;
-
-        // The staircase is the line less a sawtooth error e; e's antiderivative is e² / 2,
-        // so the mean of the staircase is the mean of the line less the change of e² / 2
-        // over the change of the input. Both errors are at most half a step: no
-        // cancellation of large numbers, at any depth. Only where the input moved by a tiny
-        // part of a step across a step's edge is the quotient uncertain, and there the mean
-        // is anywhere between the two steps; it is kept between them.
-        const auto difference = x - previous;
-        const auto error = x - reduced;
-        const auto previousError = previous - previousReduced;
-        const auto divisor = 2.0f * (difference != 0.0f ? difference : 1.0f);
-        const auto mean = 0.5f * (x + previous) - (error - previousError) * (error + previousError) / divisor;
-        const auto lower = std::min (reduced, previousReduced);
-        const auto upper = std::max (reduced, previousReduced);
-        const auto between = std::min (upper, std::max (lower, mean));
-
-        return level == previousLevel ? reduced : between;
+        // Levels that differ have values that differ (or, rounded together at 24 bits, a
+        // mean clamped to that one value): the same result as comparing the levels.
+        return meanBetweenLevels (x, previous, stepSize * level, stepSize * previousLevel);
     }
 
     /** The anti-aliased form on an uneven grid. Its staircase is still the line less a
@@ -104,6 +88,12 @@ struct Quantiser
     /** meanBetween() with the two inputs' reduced values (on any grid) already found. */
     static float meanBetweenLevels (float x, float previous, float reduced, float previousReduced) noexcept
     {
+        // The staircase is the line less a sawtooth error e; e's antiderivative is e² / 2,
+        // so the mean of the staircase is the mean of the line less the change of e² / 2
+        // over the change of the input. Both errors are at most half a step: no
+        // cancellation of large numbers, at any depth. Only where the input moved by a tiny
+        // part of a step across a step's edge is the quotient uncertain, and there the mean
+        // is anywhere between the two steps; it is kept between them.
         const auto difference = x - previous;
         const auto error = x - reduced;
         const auto previousError = previous - previousReduced;

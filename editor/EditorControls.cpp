@@ -130,6 +130,17 @@ Meter& EditorControls::addMeter (const char* name, juce::Rectangle<int> bounds)
     return meter;
 }
 
+juce::Slider& EditorControls::addPageKnob (const char* name, const char* label, const char* parameterID, int x,
+                                           MyLookAndFeel& look, int ticks)
+{
+    auto& knob = addSlider (name, rotary, 80, { x, 0, 75, 70 }, SliderColours::full);
+    addLabel ((juce::String (name) + " Label").toRawUTF8(), label, 14.0f, juce::Justification::centred, { x - 12, 68, 100, 18 });
+    attach (parameterID, knob);
+    look.setNumTicks (ticks);
+    knob.setLookAndFeel (&look);
+    return knob;
+}
+
 void EditorControls::attach (const char* parameterID, juce::Slider& slider)
 {
     slider.setComponentID (parameterID);

@@ -45,6 +45,11 @@ public:
     juce::TextButton& addTextButton (const char* name, const char* text, juce::Rectangle<int> bounds);
     Meter& addMeter (const char* name, juce::Rectangle<int> bounds);
 
+    /** A strip page's knob: 75 × 70 at x, its label below it, bound to the parameter, with
+        the look given that many ticks. */
+    juce::Slider& addPageKnob (const char* name, const char* label, const char* parameterID, int x,
+                               MyLookAndFeel& look, int ticks);
+
     /** Adds a child made elsewhere, shown, owned here. */
     template <typename ComponentType>
     ComponentType& addChild (std::unique_ptr<ComponentType> component)

@@ -28,13 +28,8 @@ FollowerPage::FollowerPage (juce::AudioProcessorValueTreeState& state, const std
 
     for (size_t k = 0; k < knobs.size(); ++k)
     {
-        const auto x = 135 + 80 * (int) k;
-        knobs[k] = &controls.addSlider (knobSpecs[k].name, C::rotary, 80, { x, 0, 75, 70 }, C::SliderColours::full);
-        controls.addLabel ((juce::String (knobSpecs[k].name) + " Label").toRawUTF8(), knobSpecs[k].label, 14.0f, J::centred,
-                           { x - 12, 68, 100, 18 });
-        controls.attach (knobSpecs[k].id, *knobs[k]);
-        looks[k].setNumTicks (knobSpecs[k].ticks);
-        knobs[k]->setLookAndFeel (&looks[k]);
+        knobs[k] = &controls.addPageKnob (knobSpecs[k].name, knobSpecs[k].label, knobSpecs[k].id, 135 + 80 * (int) k,
+                                          looks[k], knobSpecs[k].ticks);
     }
 
     levelBar = &controls.addChild (std::make_unique<FollowerLevelBar> (level));
