@@ -61,11 +61,17 @@ pluginval() {
         passed=true
     elif [ "$what" = "VST3, random order 0x1" ] && grep -q "Dry/Wet not restored on setStateInformation" "$log" \
         && [ "$(grep -c '!!!' "$log")" -eq 1 ]; then
-        # Seed 0x1 on the VST3: with the machine under load, the state test now and then
-        # reads the first parameter (Dry/Wet) as a value of an earlier step (5 runs of 120
-        # beside three busy loops, none quiet), as the framework's LV2 hosting does in the
-        # orders left out above. That one failure alone gets a second run, and the log says
-        # so; any other failure, or a second one, fails.
+        # Seed 0x1 on the VST3: just before the state test pluginval sets Dry/Wet and the
+        # program, and its hosting hands such values to the edit controller on a timer of its
+        # message thread. On a loaded machine that timer can come late, and the values are
+        # handed over at the start of the state test's first save instead: the plugin loads
+        # the program (asked for last), so the saved state holds the program's Dry/Wet, while
+        # pluginval's copy of the values still holds the one it set until the plugin's request
+        # to read them again arrives, after the save has returned and the test has read its
+        # copy. Only a call back into the host from inside its own call could close that
+        # window, which is what froze Ardour. About 5 runs of 120 beside three busy loops, none
+        # quiet. That one failure alone gets a second run, and the log says so; any other
+        # failure, or a second one, fails.
         echo "validators: pluginval $what: the first parameter read wrong once (known under load); running it again"
         grep -E '!!!' "$log" | head -5
         again=" the second time"

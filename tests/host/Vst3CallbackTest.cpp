@@ -596,3 +596,38 @@ TEST (Vst3Callbacks, AValueSetWhileTheTransportPlayedIsInTheStateSavedBeforeTheN
     state->release();
     EXPECT_EQ (reopened.controller->getParamNormalized (dryWet), 0.25);
 }
+
+TEST (Vst3Callbacks, AProgramChosenRightBeforeASaveIsInTheSavedState)
+{
+    // A host may hand the plugin a program change and save straight away, before any message
+    // of the plugin's runs (a user who picks a preset and saves the session; a host that sends
+    // its pending values at the start of a save). The program is loaded inside the host's call,
+    // so the state holds it; only the host's request to read the values again waits.
+    Plugin plugin;
+    ASSERT_TRUE (plugin.error.empty()) << plugin.error;
+    const auto bits = plugin.parameterTitled (u"Bit quality");
+    const auto program = plugin.parameterTitled (u"Program");
+    setUpProcessing (plugin);
+
+    auto* state = new MemoryStream();
+    {
+        InsideHostCall inside;
+        plugin.controller->setParamNormalized (program, plugin.programValue (u"Telephone"));
+        plugin.component->getState (state);
+    }
+    const auto telephoneBits = plugin.controller->getParamNormalized (bits);
+    EXPECT_NE (telephoneBits, 1.0) << "Telephone has fewer than 24 bits";
+
+    Plugin reopened;
+    ASSERT_TRUE (reopened.error.empty()) << reopened.error;
+    {
+        InsideHostCall inside;
+        state->seek (0, IBStream::kIBSeekSet, nullptr);
+        reopened.component->setState (state);
+        state->seek (0, IBStream::kIBSeekSet, nullptr);
+        reopened.controller->setComponentState (state);
+    }
+    state->release();
+    EXPECT_EQ (reopened.controller->getParamNormalized (bits), telephoneBits);
+    EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host chose a program and saved";
+}
