@@ -29,16 +29,25 @@ set(VOZ_XVFB_SCREEN "-screen 0 2560x1600x24")
 
 option(VOZ_BUILD_FUZZER "Build the libFuzzer targets (needs clang and VOZ_SANITIZER=address)" OFF)
 
-# Sanitizers must cover the framework too, so they are applied globally.
+# Sanitizers must cover the framework too, so they are applied globally. Their reports need
+# the file and line of every frame, not the variables: line tables alone cost much less to
+# compile than full debug information (the framework twice over, in each sanitizer's build),
+# and coming last they take the place of the build type's -g.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(voz_sanitizer_debug_info -gline-tables-only)
+else()
+    set(voz_sanitizer_debug_info -g1)
+endif()
+
 if(VOZ_SANITIZER STREQUAL "address")
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer ${voz_sanitizer_debug_info})
     add_link_options(-fsanitize=address,undefined)
     if(VOZ_BUILD_FUZZER)
         # Coverage for the fuzzer everywhere; only the fuzzer itself links libFuzzer's main.
         add_compile_options(-fsanitize=fuzzer-no-link)
     endif()
 elseif(VOZ_SANITIZER STREQUAL "thread")
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer ${voz_sanitizer_debug_info})
     add_link_options(-fsanitize=thread)
 elseif(NOT VOZ_SANITIZER STREQUAL "")
     message(FATAL_ERROR "Unknown VOZ_SANITIZER '${VOZ_SANITIZER}'")

@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <future>
 #include <iterator>
+#include <vector>
 
 using test::RenderCli;
 
@@ -227,18 +229,42 @@ TEST_F (RenderHashes, PeerBuildRendersTheSameSamples)
         GTEST_SKIP() << "VOZ_RENDER_PEER names no other build";
 
     const auto peerCommand = juce::StringArray::fromTokens (peer, true);
+    const auto count = std::size (renders);
+
+    // The peer is slow to start (Wine: seconds a render, on one core): a render of the peer
+    // runs for each core at once, into files of their own, while ours runs alongside.
+    std::vector<juce::StringArray> peerArguments;
+
+    for (size_t i = 0; i < count; ++i)
+        peerArguments.push_back (argumentsFor (renders[i], "peer-" + juce::String ((int) i) + ".wav"));
+
+    const auto atOnce = (size_t) juce::jmax (1, juce::SystemStats::getNumCpus());
+    std::vector<std::future<test::Result>> peerRenders (count);
+
+    const auto startPeer = [&] (size_t i)
+    {
+        if (i < count)
+            peerRenders[i] = std::async (std::launch::async, [this, &peerCommand, &peerArguments, i]
+                                         { return runProgram (peerCommand, peerArguments[i]); });
+    };
+
+    for (size_t i = 0; i < atOnce; ++i)
+        startPeer (i);
+
     auto identical = 0;
 
-    for (const auto& render : renders)
+    for (size_t i = 0; i < count; ++i)
     {
+        const auto& render = renders[i];
         const auto label = labelOf (render);
         const auto ours = run (argumentsFor (render, "ours.wav"));
-        const auto theirs = runProgram (peerCommand, argumentsFor (render, "peer.wav"));
+        const auto theirs = peerRenders[i].get();
+        startPeer (i + atOnce);
         ASSERT_EQ (ours.exitCode, 0) << label << ": " << ours.output;
         ASSERT_EQ (theirs.exitCode, 0) << label << " (peer): " << theirs.output;
 
         const auto a = read (file ("ours.wav"));
-        const auto b = read (file ("peer.wav"));
+        const auto b = read (file ("peer-" + juce::String ((int) i) + ".wav"));
         ASSERT_EQ (a.samples.getNumChannels(), b.samples.getNumChannels()) << label;
         ASSERT_EQ (a.samples.getNumSamples(), b.samples.getNumSamples()) << label;
 
@@ -247,10 +273,10 @@ TEST_F (RenderHashes, PeerBuildRendersTheSameSamples)
 
         for (int c = 0; c < a.samples.getNumChannels(); ++c)
         {
-            for (int i = 0; i < a.samples.getNumSamples(); ++i)
+            for (int n = 0; n < a.samples.getNumSamples(); ++n)
             {
-                const auto x = a.samples.getSample (c, i);
-                const auto y = b.samples.getSample (c, i);
+                const auto x = a.samples.getSample (c, n);
+                const auto y = b.samples.getSample (c, n);
 
                 if (std::memcmp (&x, &y, sizeof (x)) != 0)
                 {
