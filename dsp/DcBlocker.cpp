@@ -64,7 +64,9 @@ void DcBlocker::processChannel (Channel& channel, float* samples, int numSamples
     for (int i = 0; i < numSamples;)
     {
         const auto count = juce::jmin (runLength - place, numSamples - i);
-        auto* run = samples + i - place;
+        // The run's first sample, which may lie in the previous block: only places from
+        // `place` on are read here.
+        const auto runStart = i - place;
         const auto from = channel.before;
         const auto slope = (channel.after - channel.before) * (1.0f / (float) runLength);
         auto* sums = channel.partialSums;
@@ -77,8 +79,8 @@ void DcBlocker::processChannel (Channel& channel, float* samples, int numSamples
         // the same order either way.
         const auto step = [&] (int q)
         {
-            sums[q & 7] += run[q];
-            run[q] -= (fading ? gain : 1.0f) * (from + slope * places[(size_t) q]);
+            sums[q & 7] += samples[runStart + q];
+            samples[runStart + q] -= (fading ? gain : 1.0f) * (from + slope * places[(size_t) q]);
 
             if (fading)
                 gain = juce::jmax (0.0f, gain - fadeStep);
@@ -96,9 +98,9 @@ void DcBlocker::processChannel (Channel& channel, float* samples, int numSamples
             {
                 for (int k = 0; k < 8; ++k)
                 {
-                    const auto x = run[p + k];
+                    const auto x = samples[runStart + p + k];
                     lanes[k] += x;
-                    run[p + k] = x - (from + slope * places[(size_t) (p + k)]);
+                    samples[runStart + p + k] = x - (from + slope * places[(size_t) (p + k)]);
                 }
             }
 

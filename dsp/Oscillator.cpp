@@ -226,30 +226,17 @@ void Oscillator::run (float* out, int numSamples, float increment, ValueFunction
 template <typename ValueFunction>
 void Oscillator::runStereo (float* const* channels, int numSamples, float increment, ValueFunction valueOf) noexcept
 {
-    // run() for the first channel, and the second's values at its phase ahead: the same
-    // values as nextStereoValue() gives, sample by sample.
-    auto p = phase;
-    auto accumulator = synced ? syncPhase : phase;
-    auto lastPhase = previousPhase;
-    auto value = output;
+    // run() for the first channel, each of its samples joined by the second's value at its
+    // phase ahead: the same values as nextStereoValue() gives, sample by sample.
+    auto* right = channels[1];
+    const auto offset = stereoPhase;
 
-    for (int i = 0; i < numSamples; ++i)
+    run (channels[0], numSamples, increment, [valueOf, &right, offset] (float p, float, float)
     {
-        const auto ahead = p + stereoPhase;
-        value = valueOf (p);
-        channels[0][i] = value;
-        channels[1][i] = valueOf (ahead >= 1.0f ? ahead - 1.0f : ahead);
-        lastPhase = p;
-        accumulator = wrapOnce (accumulator + increment);
-        p = accumulator;
-    }
-
-    output = value;
-    previousPhase = lastPhase;
-    phase = accumulator;
-
-    if (synced)
-        syncPhase = accumulator;
+        const auto ahead = p + offset;
+        *right++ = valueOf (ahead >= 1.0f ? ahead - 1.0f : ahead);
+        return valueOf (p);
+    });
 }
 
 void Oscillator::process (juce::AudioBuffer<float>& outputBuffer, int numSamples,

@@ -474,6 +474,16 @@ namespace
         return false;
     }
 
+    /** A saved state given back as hosts do it: the component's, then the controller's. */
+    void restoreState (Plugin& plugin, IBStream* state)
+    {
+        InsideHostCall inside;
+        state->seek (0, IBStream::kIBSeekSet, nullptr);
+        plugin.component->setState (state);
+        state->seek (0, IBStream::kIBSeekSet, nullptr);
+        plugin.controller->setComponentState (state);
+    }
+
     void setUpProcessing (Plugin& plugin)
     {
         InsideHostCall inside;
@@ -505,7 +515,7 @@ namespace
             << "the host is never asked to read the program's values";
         EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host chose a program";
 
-        // A state restored, as hosts do it: the component's, then the controller's.
+        // A state restored.
         auto* state = new MemoryStream();
         {
             InsideHostCall inside;
@@ -514,13 +524,7 @@ namespace
         }
         plugin.waitFor ([&] { return plugin.controller->getParamNormalized (dryWet) == 0.5; });
         plugin.handler.clear();
-        {
-            InsideHostCall inside;
-            state->seek (0, IBStream::kIBSeekSet, nullptr);
-            plugin.component->setState (state);
-            state->seek (0, IBStream::kIBSeekSet, nullptr);
-            plugin.controller->setComponentState (state);
-        }
+        restoreState (plugin, state);
         state->release();
         EXPECT_EQ (plugin.controller->getParamNormalized (dryWet), 1.0) << "the restored state is Telephone's";
         EXPECT_TRUE (plugin.waitFor ([&] { return hasRestart (plugin.handler, Vst::kParamValuesChanged); }))
@@ -586,13 +590,7 @@ TEST (Vst3Callbacks, AValueSetWhileTheTransportPlayedIsInTheStateSavedBeforeTheN
     // The state, restored into a second instance as a host reopening the session does.
     Plugin reopened;
     ASSERT_TRUE (reopened.error.empty()) << reopened.error;
-    {
-        InsideHostCall inside;
-        state->seek (0, IBStream::kIBSeekSet, nullptr);
-        reopened.component->setState (state);
-        state->seek (0, IBStream::kIBSeekSet, nullptr);
-        reopened.controller->setComponentState (state);
-    }
+    restoreState (reopened, state);
     state->release();
     EXPECT_EQ (reopened.controller->getParamNormalized (dryWet), 0.25);
 }
@@ -620,13 +618,7 @@ TEST (Vst3Callbacks, AProgramChosenRightBeforeASaveIsInTheSavedState)
 
     Plugin reopened;
     ASSERT_TRUE (reopened.error.empty()) << reopened.error;
-    {
-        InsideHostCall inside;
-        state->seek (0, IBStream::kIBSeekSet, nullptr);
-        reopened.component->setState (state);
-        state->seek (0, IBStream::kIBSeekSet, nullptr);
-        reopened.controller->setComponentState (state);
-    }
+    restoreState (reopened, state);
     state->release();
     EXPECT_EQ (reopened.controller->getParamNormalized (bits), telephoneBits);
     EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host chose a program and saved";
