@@ -148,16 +148,94 @@ voz_mend(voz_vst3_wrapper
     "        componentRestarter.restartLater (Vst::kParamValuesChanged);")
 voz_mend(voz_vst3_wrapper
     "        if (! inSetState && MessageManager::getInstance()->isThisTheMessageThread())\n            beginEdit (vstParamId);"
-    "        if (! inSetState && ! ScopedHostCall::isInside() && MessageManager::getInstance()->isThisTheMessageThread())\n            beginEdit (vstParamId);")
+    "        if (! inSetState && ! ScopedHostCall::isInside() && hostUiThread.isCurrent())\n            beginEdit (vstParamId);")
 voz_mend(voz_vst3_wrapper
     "        if (! inSetState && MessageManager::getInstance()->isThisTheMessageThread())\n            endEdit (vstParamId);"
-    "        if (! inSetState && ! ScopedHostCall::isInside() && MessageManager::getInstance()->isThisTheMessageThread())\n            endEdit (vstParamId);")
+    "        if (! inSetState && ! ScopedHostCall::isInside() && hostUiThread.isCurrent())\n            endEdit (vstParamId);")
 voz_mend(voz_vst3_wrapper
     "        if (MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            // NB: Cubase"
-    "        if (ScopedHostCall::isInside() && MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            EditController::setParamNormalized (vstParamId, newValue);\n            componentRestarter.restartLater (Vst::kParamValuesChanged);\n        }\n        else if (MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            // NB: Cubase")
+    "        if (ScopedHostCall::isInside())\n        {\n            EditController::setParamNormalized (vstParamId, newValue);\n            componentRestarter.restartLater (Vst::kParamValuesChanged);\n        }\n        else if (hostUiThread.isCurrent())\n        {\n            // NB: Cubase")
 voz_mend(voz_vst3_wrapper
     "        componentRestarter.restart (flags);\n    }"
     "        if (ScopedHostCall::isInside())\n            componentRestarter.restartLater (flags);\n        else\n            componentRestarter.restart (flags);\n    }")
+
+# Every call into the host is made on the host's UI thread, never on the framework's own
+# message thread (on Linux a thread of the plugin's until an editor is attached to the host's
+# run loop), a timer's or the audio thread: a host built on the framework hands a call that
+# comes from elsewhere to its message queue and runs it later, possibly after the instance it
+# was for has gone (pluginval crashed there). What waits for the host's UI thread gets its
+# turn there from the framework's messages once an editor is attached, or from a timer on the
+# run loop that a host may offer through its component handler (vst3/HostUiThread). A host
+# that takes its component handler back, terminates the edit controller or never offers its
+# thread hears nothing of what waited; a value the plugin changed on another thread reaches
+# it with the next block, through the block's output parameter changes.
+voz_mend(voz_vst3_wrapper
+    "#include <juce_audio_processors/format_types/juce_VST3Common.h>"
+    "#include <juce_audio_processors/format_types/juce_VST3Common.h>\n#include \"vst3/HostUiThread.h\"")
+voz_mend(voz_vst3_wrapper [=[
+    void restartComponentOnMessageThread (int32 flags) override
+    {
+        if ((flags & pluginShouldBeMarkedDirtyFlag) != 0)
+            setDirty (true);
+
+        flags &= ~pluginShouldBeMarkedDirtyFlag;
+
+        if (auto* handler = componentHandler)
+            handler->restartComponent (flags);
+    }
+]=] [=[
+    void restartComponentOnMessageThread (int32 flags) override
+    {
+        callsWaiting.fetch_or (flags);
+        callHostIfItListens();
+    }
+
+    /** Makes the calls that wait for the host where it expects them: on its UI thread,
+        outside its own calls into the plugin, while it has a component handler here. */
+    void callHostIfItListens()
+    {
+        if (! hostUiThread.isCurrent() || ScopedHostCall::isInside())
+            return;
+
+        auto flags = callsWaiting.exchange (0);
+        auto* handler = componentHandler;
+
+        if (flags == 0 || handler == nullptr)
+            return;
+
+        if ((flags & pluginShouldBeMarkedDirtyFlag) != 0)
+            setDirty (true);
+
+        flags &= ~pluginShouldBeMarkedDirtyFlag;
+
+        if (flags != 0)
+            handler->restartComponent (flags);
+    }
+
+    /** Lets go of whatever waited: the host no longer listens. */
+    void forgetCallsWaiting()
+    {
+        callsWaiting = 0;
+        hostUiThread.setHost (nullptr);
+    }
+
+    std::atomic<int32> callsWaiting { 0 };
+    HostUiThread hostUiThread { [this] { callHostIfItListens(); } };
+]=])
+voz_mend(voz_vst3_wrapper
+    "    tresult PLUGIN_API setComponentState (IBStream* stream) override\n    {"
+    "    tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* newHandler) override\n    {\n        const ScopedHostCall hostCall;\n\n        if (newHandler == nullptr)\n            forgetCallsWaiting();\n\n        const auto result = EditController::setComponentHandler (newHandler);\n\n        if (newHandler != nullptr)\n            hostUiThread.setHost (newHandler);\n\n        return result;\n    }\n\n    tresult PLUGIN_API setComponentState (IBStream* stream) override\n    {")
+voz_mend(voz_vst3_wrapper
+    "    tresult PLUGIN_API terminate() override\n    {\n        if (auto* pluginInstance = getPluginInstance())\n            pluginInstance->removeListener (this);"
+    "    tresult PLUGIN_API terminate() override\n    {\n        forgetCallsWaiting();\n\n        if (auto* pluginInstance = getPluginInstance())\n            pluginInstance->removeListener (this);")
+# An editor attached to the host's run loop moves the framework's messages to the host's
+# thread: what waited is sent from there.
+voz_mend(voz_vst3_wrapper
+    "            eventHandler->registerHandlerForFrame (plugFrame);\n           #endif\n\n            systemWindow = parent;"
+    "            eventHandler->registerHandlerForFrame (plugFrame);\n           #endif\n\n            owner->hostUiThread.editorAttached();\n            owner->componentRestarter.restartLater (owner->callsWaiting.exchange (0));\n\n            systemWindow = parent;")
+voz_mend(voz_vst3_wrapper
+    "                            owner.plugFrame->resizeView (&owner, &newSize);"
+    "                            if (owner.owner->hostUiThread.isCurrent())\n                                owner.plugFrame->resizeView (&owner, &newSize);")
 
 # While the host's transport plays, the edit controller leaves a value the host gives it for
 # the next block to bring to the processor (two streams of values would fight). When no
@@ -179,4 +257,5 @@ voz_mend(voz_vst3_wrapper
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/VST3/juce_VST3_Wrapper.cpp "${voz_vst3_wrapper}")
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp "#include \"VST3/juce_VST3_Wrapper.cpp\"\n")
 set_source_files_properties(${voz_vst3_client}/juce_audio_plugin_client_VST3.cpp PROPERTIES HEADER_FILE_ONLY TRUE)
-target_sources(vozareZOZA_VST3 PRIVATE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp)
+target_sources(vozareZOZA_VST3 PRIVATE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp
+                                       ${PROJECT_SOURCE_DIR}/vst3/HostUiThread.cpp)

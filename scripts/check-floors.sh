@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The folders stand on each other in one direction only: each may include its own headers and
 # those of the folders below it, never one above. parameters/ and text/ are the ground floor
-# and include nothing of ours. The processor includes two things of the editor's: the editor
+# and include nothing of ours; so does vst3/, what the VST3 wrapper adds, which the
+# framework's wrapper includes. The processor includes two things of the editor's: the editor
 # it creates and the analyser it owns.
 #
 #   scripts/check-floors.sh            (prints every include that goes the wrong way)
@@ -18,6 +19,7 @@ declare -A below=(
     [lv2]="text parameters state dsp processor editor"
     [cli]="text parameters state dsp processor editor"
     [tools]="text parameters state dsp"
+    [vst3]=""
 )
 allowed_upward=("processor:editor/PluginEditor.h" "processor:editor/AnalyserComponent.h")
 

@@ -474,12 +474,12 @@ TEST_P (Validator, ASwitchPlaysAsOnOrOffAndItsStateHoldsWhatItPlayed)
 TEST_P (Validator, AProgramChosenThroughTheHostsParameterReachesTheHostsOtherParameters)
 {
     // A VST3 host may choose a program by writing the program parameter (validators write
-    // every parameter). Every other value changes with it and the host must hear so, with no
-    // audio running: a host that reads its values later (a validator's state test) otherwise
-    // remembers the old ones, and a state saved then reads back otherwise than it remembers.
-    // It hears once its own call has returned (never from inside it: vst3_callback_test),
-    // when its message loop runs. No editor has shown here, so the plugin's own message
-    // thread is not the host's.
+    // every parameter). Every other value changes with it, and the host hears so on its own
+    // thread once its call has returned (vst3_callback_test): with an editor shown, the
+    // host's run loop carries the plugin's messages and the host reads the values again.
+    // Without one, the plugin has no way onto the host's thread and tells it nothing (a call
+    // from elsewhere is what crashed hosts built on this framework); the host reads the
+    // program's values whenever it next asks, as with a restored state.
     if (juce::String (format().name) != "VST3")
         GTEST_SKIP() << "programs: LV2 presets are the host's, not a parameter";
 
@@ -499,6 +499,15 @@ TEST_P (Validator, AProgramChosenThroughTheHostsParameterReachesTheHostsOtherPar
     ASSERT_NE (dryWet, nullptr);
     ASSERT_EQ (dryWet->getValue(), 0.5f);
 
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    if (displayWithDesktopAtoms)
+    {
+        editor.reset (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
     // Telephone plays fully wet.
     int telephone = -1;
     for (int i = 0; i < plugin->getNumPrograms(); ++i)
@@ -506,8 +515,59 @@ TEST_P (Validator, AProgramChosenThroughTheHostsParameterReachesTheHostsOtherPar
             telephone = i;
     ASSERT_GE (telephone, 0);
     program->setValue ((float) telephone / (float) (plugin->getNumPrograms() - 1));
-    EXPECT_TRUE (test::dispatchUntil ([&] { return dryWet->getValue() == 1.0f; }))
-        << "the host still reads Dry/Wet " << dryWet->getValue() << " after the program change";
+
+    if (editor != nullptr)
+    {
+        EXPECT_TRUE (test::dispatchUntil ([&] { return dryWet->getValue() == 1.0f; }))
+            << "with the editor shown, the host still reads Dry/Wet " << dryWet->getValue() << " after the program change";
+        editor = nullptr;
+    }
+    else
+    {
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (dryWet->getValue(), 1.0f) << "the state after the program change is not Telephone's";
+    }
+}
+
+TEST_P (Validator, AHostThatDestroysThePluginRightAfterAProgramChangeOrARestoreIsNotCalledLater)
+{
+    // The framework's hosting runs a call that reaches it off its message thread later, from
+    // its message queue; by then the plugin instance it was for may be gone (a validator
+    // crashed so). Programs and states given, the instance destroyed at once, then the host's
+    // queue run: under AddressSanitizer a late call on the freed instance fails here.
+    if (juce::String (format().name) != "VST3")
+        GTEST_SKIP() << "programs: LV2 presets are the host's, not a parameter";
+
+    for (int round = 0; round < 12; ++round)
+    {
+        auto plugin = load (format());
+        ASSERT_NE (plugin, nullptr);
+
+        const auto programs = plugin->getNumPrograms();
+        ASSERT_GT (programs, 1);
+        plugin->setCurrentProgram (round % programs);
+
+        if (round % 2 == 1)
+        {
+            juce::MemoryBlock state;
+            plugin->getStateInformation (state);
+            plugin->setCurrentProgram ((round + 1) % programs);
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        // At once, or after the plugin's own thread has had a moment.
+        if (round % 3 == 2)
+            juce::Thread::yield();
+
+        plugin = nullptr;
+
+        // Everything queued before this runs before it.
+        auto queueRan = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([queueRan] { *queueRan = true; });
+        EXPECT_TRUE (test::dispatchUntil ([&] { return queueRan->load(); })) << "round " << round;
+    }
 }
 
 TEST_P (Validator, TheHostsNormalisedEndsAreEveryListedMinimumAndMaximum)

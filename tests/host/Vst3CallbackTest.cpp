@@ -1,12 +1,16 @@
 // A VST3 host of its own, on the SDK's interfaces alone, that records every call the plugin
 // makes back into it (restartComponent, performEdit, beginEdit, endEdit, setDirty, ...) with
-// how deep this thread was in the host's own calls into the plugin at that moment. A host
-// may hold a lock across its call into the plugin that its answer needs (Ardour does while
-// it chooses a program), so a call back from inside is a frozen host: the plugin must answer
-// afterwards. Checked for program changes, state restores and activation, with no editor
-// (the plugin runs its messages on a thread of its own) and with the editor shown (the host's
-// thread is the plugin's message thread, so the plugin's answers come through the host's
-// run loop).
+// how deep this thread was in the host's own calls into the plugin at that moment, on which
+// thread it came and whether the host still listened. A host may hold a lock across its call
+// into the plugin that its answer needs (Ardour does while it chooses a program), so a call
+// back from inside is a frozen host: the plugin must answer afterwards. A host expects its
+// calls on its UI thread (this test's own): a host built on the framework hands a call from
+// another thread to its message queue and may run it after the instance has gone. And a host
+// that has let go (no component handler, terminated) hears nothing more.
+// Checked for program changes, state restores and activation, with no editor (the plugin
+// runs its messages on a thread of its own, so it must wait until the host offers its
+// thread), with a run loop offered through the component handler (as Ardour does), and with
+// the editor shown (the plugin's answers come through the host's run loop).
 
 #include "support/DesktopAtoms.h"
 
@@ -50,6 +54,8 @@ namespace
         std::string name;
         int depth;
         int32 flags;
+        bool onHostThread;
+        bool afterLetGo;
     };
 
     /** Static objects here: their counts are never what ends them. */
@@ -65,6 +71,9 @@ namespace
     public:
         tresult PLUGIN_API queryInterface (const TUID requested, void** object) override
         {
+            if (offeredRunLoop != nullptr && FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
+                return *object = offeredRunLoop, kResultOk;
+
             if (FUnknownPrivate::iidEqual (requested, Vst::IComponentHandler2::iid))
                 return *object = static_cast<Vst::IComponentHandler2*> (this), kResultOk;
 
@@ -98,13 +107,22 @@ namespace
             recorded.clear();
         }
 
+        /** The host's run loop, offered to the plugin through this handler (as Ardour does
+            once it has shown a plugin's editor), or none. */
+        Linux::IRunLoop* offeredRunLoop = nullptr;
+
+        /** Set when the host takes its component handler back: nothing may come after. */
+        std::atomic<bool> letGo { false };
+
     private:
         tresult record (const char* name, int32 flags = 0)
         {
             const std::lock_guard<std::mutex> lock { mutex };
-            recorded.push_back ({ name, hostCallDepth, flags });
+            recorded.push_back ({ name, hostCallDepth, flags, std::this_thread::get_id() == hostThread, letGo.load() });
             return kResultOk;
         }
+
+        const std::thread::id hostThread = std::this_thread::get_id();
 
         std::mutex mutex;
         std::vector<Callback> recorded;
@@ -184,6 +202,8 @@ namespace
             return forget (timers, handler, [] (const auto& entry) { return entry.handler; });
         }
 
+        size_t numberOfTimers() const { return timers.size(); }
+
         /** Services what is ready, waiting up to 5 ms for it: one turn of the host's loop. */
         void pump()
         {
@@ -250,11 +270,16 @@ namespace
     };
 
     /** The built VST3's component and edit controller, connected as a host connects them. */
+    enum class RunLoop { onlyForTheEditor, throughTheComponentHandler };
+
     class Plugin
     {
     public:
-        Plugin()
+        explicit Plugin (RunLoop runLoop = RunLoop::onlyForTheEditor)
         {
+            if (runLoop == RunLoop::throughTheComponentHandler)
+                handler.offeredRunLoop = &frame;
+
             library = dlopen (VOZ_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
 
             if (library == nullptr)
@@ -320,9 +345,12 @@ namespace
             closeEditor();
             componentPoint->disconnect (controllerPoint);
             controllerPoint->disconnect (componentPoint);
-            controller->setComponentHandler (nullptr);
-            controller->terminate();
-            component->terminate();
+            letGo();
+            {
+                InsideHostCall inside;
+                controller->terminate();
+                component->terminate();
+            }
 
             for (FUnknown* object : std::initializer_list<FUnknown*> { componentPoint, controllerPoint, processor, controller, component, factory })
                 if (object != nullptr)
@@ -396,6 +424,14 @@ namespace
             return view->attached (reinterpret_cast<void*> (window), kPlatformTypeX11EmbedWindowID) == kResultOk;
         }
 
+        /** The host takes its component handler back. */
+        void letGo()
+        {
+            handler.letGo = true;
+            InsideHostCall inside;
+            controller->setComponentHandler (nullptr);
+        }
+
         void closeEditor()
         {
             if (view != nullptr)
@@ -426,13 +462,22 @@ namespace
                 if (std::chrono::steady_clock::now() > end)
                     return false;
 
-                if (view != nullptr)
+                if (view != nullptr || handler.offeredRunLoop != nullptr)
                     frame.pump();
                 else
                     std::this_thread::sleep_for (std::chrono::milliseconds (2));
             }
 
             return true;
+        }
+
+        size_t timersOnTheHostsLoop() const { return frame.numberOfTimers(); }
+
+        /** Turns the host's loop so many times (each waits up to 5 ms for something to do). */
+        void turnHostLoop (int turns)
+        {
+            for (int turn = 0; turn < turns; ++turn)
+                frame.pump();
         }
 
         std::string error;
@@ -453,16 +498,25 @@ namespace
         Window window = 0;
     };
 
-    /** Every call back into the host made while the host was inside a call of its own. */
-    std::string callsFromInside (RecordingHandler& handler)
+    /** Every call back into the host made where the host does not expect it: inside a call
+        of its own, on another thread than its UI thread, or after it let go. */
+    std::string callsOutOfPlace (RecordingHandler& handler)
     {
-        std::string inside;
+        std::string outOfPlace;
 
         for (const auto& call : handler.calls())
+        {
             if (call.depth > 0)
-                inside += call.name + " ";
+                outOfPlace += call.name + " (inside the host's call) ";
 
-        return inside;
+            if (! call.onHostThread)
+                outOfPlace += call.name + " (on another thread than the host's) ";
+
+            if (call.afterLetGo)
+                outOfPlace += call.name + " (after the host let go) ";
+        }
+
+        return outOfPlace;
     }
 
     bool hasRestart (RecordingHandler& handler, int32 flag)
@@ -492,14 +546,25 @@ namespace
         ASSERT_EQ (plugin.component->setActive (true), kResultOk);
     }
 
-    void checkHostCalls (Plugin& plugin)
+    /** Whether the host is asked to read its values again: at once where the plugin has
+        the host's thread (a run loop offered, an editor shown); otherwise only once the host
+        offers it, which here is by showing the editor. Either way, on the host's thread. */
+    bool hostIsAskedToReadItsValues (Plugin& plugin, bool hostOffersItsThread)
+    {
+        if (! hostOffersItsThread && ! plugin.openEditor())
+            return false;
+
+        return plugin.waitFor ([&] { return hasRestart (plugin.handler, Vst::kParamValuesChanged); });
+    }
+
+    void checkHostCalls (Plugin& plugin, bool hostOffersItsThread)
     {
         const auto bits = plugin.parameterTitled (u"Bit quality");
         const auto dryWet = plugin.parameterTitled (u"Dry/Wet");
         const auto program = plugin.parameterTitled (u"Program");
 
         setUpProcessing (plugin);
-        EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host set the plugin up and activated it";
+        EXPECT_EQ (callsOutOfPlace (plugin.handler), "") << "while the host set the plugin up and activated it";
 
         // A program chosen through the program parameter, as Ardour's preset menu does.
         plugin.handler.clear();
@@ -511,9 +576,6 @@ namespace
         // them next; the host is asked to read them again afterwards.
         EXPECT_EQ (plugin.controller->getParamNormalized (dryWet), 1.0) << "Telephone plays fully wet";
         EXPECT_NE (plugin.controller->getParamNormalized (bits), 1.0) << "Telephone has fewer than 24 bits";
-        EXPECT_TRUE (plugin.waitFor ([&] { return hasRestart (plugin.handler, Vst::kParamValuesChanged); }))
-            << "the host is never asked to read the program's values";
-        EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host chose a program";
 
         // A state restored.
         auto* state = new MemoryStream();
@@ -522,17 +584,12 @@ namespace
             plugin.component->getState (state);
             plugin.controller->setParamNormalized (program, plugin.programValue (u"Default"));
         }
-        plugin.waitFor ([&] { return plugin.controller->getParamNormalized (dryWet) == 0.5; });
-        plugin.handler.clear();
+        EXPECT_EQ (plugin.controller->getParamNormalized (dryWet), 0.5) << "Default is half wet";
         restoreState (plugin, state);
         state->release();
         EXPECT_EQ (plugin.controller->getParamNormalized (dryWet), 1.0) << "the restored state is Telephone's";
-        EXPECT_TRUE (plugin.waitFor ([&] { return hasRestart (plugin.handler, Vst::kParamValuesChanged); }))
-            << "the host is never asked to read the restored values";
-        EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host restored a state";
 
         // Deactivated and activated again, as a host does around a change of its set-up.
-        plugin.handler.clear();
         {
             InsideHostCall inside;
             plugin.component->setActive (false);
@@ -541,23 +598,64 @@ namespace
             plugin.component->setActive (true);
             plugin.component->setActive (false);
         }
-        EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host changed the processing set-up";
+
+        EXPECT_TRUE (hostIsAskedToReadItsValues (plugin, hostOffersItsThread))
+            << "the host is never asked to read the program's and the restored values";
+        EXPECT_EQ (callsOutOfPlace (plugin.handler), "") << "while the host chose programs, restored a state and changed the set-up";
     }
 }
 
-TEST (Vst3Callbacks, NoCallBackIntoTheHostFromInsideItsCallsWithoutAnEditor)
+TEST (Vst3Callbacks, WithoutAnEditorTheHostHearsNothingUntilItOffersItsThread)
 {
     Plugin plugin;
     ASSERT_TRUE (plugin.error.empty()) << plugin.error;
-    checkHostCalls (plugin);
+    checkHostCalls (plugin, false);
 }
 
-TEST (Vst3Callbacks, NoCallBackIntoTheHostFromInsideItsCallsWithTheEditorShown)
+TEST (Vst3Callbacks, ARunLoopOfferedThroughTheComponentHandlerCarriesTheCalls)
+{
+    Plugin plugin { RunLoop::throughTheComponentHandler };
+    ASSERT_TRUE (plugin.error.empty()) << plugin.error;
+    checkHostCalls (plugin, true);
+}
+
+TEST (Vst3Callbacks, WithTheEditorShownTheCallsComeThroughTheHostsRunLoop)
 {
     Plugin plugin;
     ASSERT_TRUE (plugin.error.empty()) << plugin.error;
     ASSERT_TRUE (plugin.openEditor()) << "the editor did not open in an X11 window";
-    checkHostCalls (plugin);
+    checkHostCalls (plugin, true);
+}
+
+TEST (Vst3Callbacks, AHostThatLetGoRightAfterAProgramChangeHearsNothingMore)
+{
+    // The program change leaves the host's request to read the values waiting for the host's
+    // loop; the host lets go before its loop turns again (closing a session). Nothing may
+    // reach it afterwards, and the plugin leaves the host's loop.
+    for (const auto runLoop : { RunLoop::onlyForTheEditor, RunLoop::throughTheComponentHandler })
+    {
+        Plugin plugin { runLoop };
+        ASSERT_TRUE (plugin.error.empty()) << plugin.error;
+        const auto program = plugin.parameterTitled (u"Program");
+        setUpProcessing (plugin);
+
+        {
+            InsideHostCall inside;
+            plugin.controller->setParamNormalized (program, plugin.programValue (u"Telephone"));
+        }
+        plugin.letGo();
+        {
+            InsideHostCall inside;
+            plugin.controller->terminate();
+        }
+
+        EXPECT_EQ (plugin.timersOnTheHostsLoop(), 0u) << "the plugin stays on the loop of a host that let go";
+
+        // There is nothing to wait for: whatever the plugin still had in hand would come
+        // within these turns of the host's loop (or from the plugin's own thread meanwhile).
+        plugin.turnHostLoop (40);
+        EXPECT_EQ (callsOutOfPlace (plugin.handler), "") << "after the host let go right after a program change";
+    }
 }
 
 TEST (Vst3Callbacks, AValueSetWhileTheTransportPlayedIsInTheStateSavedBeforeTheNextBlock)
@@ -621,5 +719,5 @@ TEST (Vst3Callbacks, AProgramChosenRightBeforeASaveIsInTheSavedState)
     restoreState (reopened, state);
     state->release();
     EXPECT_EQ (reopened.controller->getParamNormalized (bits), telephoneBits);
-    EXPECT_EQ (callsFromInside (plugin.handler), "") << "while the host chose a program and saved";
+    EXPECT_EQ (callsOutOfPlace (plugin.handler), "") << "while the host chose a program and saved";
 }
