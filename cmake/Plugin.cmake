@@ -154,7 +154,7 @@ voz_mend(voz_vst3_wrapper
     "        if (! inSetState && ! ScopedHostCall::isInside() && hostUiThread.isCurrent())\n            endEdit (vstParamId);")
 voz_mend(voz_vst3_wrapper
     "        if (MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            // NB: Cubase"
-    "        if (ScopedHostCall::isInside())\n        {\n            EditController::setParamNormalized (vstParamId, newValue);\n            componentRestarter.restartLater (Vst::kParamValuesChanged);\n        }\n        else if (hostUiThread.isCurrent())\n        {\n            // NB: Cubase")
+    "        if (ScopedHostCall::isInside())\n        {\n            EditController::setParamNormalized (vstParamId, newValue);\n            componentRestarter.restartLater (Vst::kParamValuesChanged);\n\n            // Until an editor is attached the request to read the values again may never\n            // reach the host (it comes only on its UI thread); the next block's output\n            // parameter changes tell it meanwhile.\n            if (! MessageManager::getInstance()->isThisTheMessageThread())\n                audioProcessor->setParameterValue (parameterIndex, (float) newValue);\n        }\n        else if (hostUiThread.isCurrent())\n        {\n            // NB: Cubase")
 voz_mend(voz_vst3_wrapper
     "        componentRestarter.restart (flags);\n    }"
     "        if (ScopedHostCall::isInside())\n            componentRestarter.restartLater (flags);\n        else\n            componentRestarter.restart (flags);\n    }")

@@ -2,7 +2,7 @@
 # The independent plugin validators on the built bundles, when the machine has them in
 # ../shared/tools/validators (pluginval and the VST3 SDK's validator):
 #   - pluginval at strictness 10 on the VST3 and the LV2, in its own order and in fixed
-#     random orders (--random-seed makes an order repeatable): four, and a fifth for the VST3;
+#     random orders (--random-seed makes an order repeatable): four, and four more for the VST3;
 #   - the VST3 SDK's validator with its extensive tests (-e).
 # Without the validators it skips, except when CI=true, where it fails. Every run has a time
 # limit (scripts/bounded.sh).
@@ -16,7 +16,11 @@
 # and Calf's Crusher included). The VST3 also runs seed 0x1, the order where the state test
 # follows the editor tests directly: it checks that a program chosen by the host just before
 # has reached the host's values by the time it reads them, and that values the host set
-# after the last block of a playing transport are in the state it saves.
+# after the last block of a playing transport are in the state it saves. Seeds 7, 0x3 and
+# 0x7f3 are orders in which pluginval destroyed the VST3 right after its state test, while a
+# call the plugin had made back from its own message thread still waited in pluginval's
+# queue, which then ran it on the freed instance: every call back is made on the host's UI
+# thread now, and these orders keep it so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bounded.sh
@@ -66,12 +70,11 @@ pluginval() {
         # message thread. On a loaded machine that timer can come late, and the values are
         # handed over at the start of the state test's first save instead: the plugin loads
         # the program (asked for last), so the saved state holds the program's Dry/Wet, while
-        # pluginval's copy of the values still holds the one it set until the plugin's request
-        # to read them again arrives, after the save has returned and the test has read its
-        # copy. Only a call back into the host from inside its own call could close that
-        # window, which is what froze Ardour. About 5 runs of 120 beside three busy loops, none
-        # quiet. That one failure alone gets a second run, and the log says so; any other
-        # failure, or a second one, fails.
+        # pluginval's copy of the values still holds the one it set. The plugin may ask the
+        # host to read its values again only on the host's UI thread and after the host's
+        # call has returned: from inside the call is what froze Ardour, from the plugin's own
+        # thread what crashed pluginval. That one failure alone gets a second run, and the
+        # log says so; any other failure, or a second one, fails.
         echo "validators: pluginval $what: the first parameter read wrong once (known under load); running it again"
         grep -E '!!!' "$log" | head -5
         again=" the second time"
@@ -95,7 +98,7 @@ for target in "VST3:$work/vozareZOZA.vst3" "LV2:https://vozarezoza.org/plugins/v
     [ "$format" = LV2 ] && pluginval "LV2 with a sidechain, its own order" --validate "$plugin-sidechain"
 
     seeds=(2 4 10 12)
-    [ "$format" = VST3 ] && seeds+=(0x1)
+    [ "$format" = VST3 ] && seeds+=(0x1 7 0x3 0x7f3)
     for seed in "${seeds[@]}"; do
         pluginval "$format, random order $seed" --randomise --random-seed "$seed" --validate "$plugin"
     done
