@@ -164,8 +164,8 @@ voz_mend(voz_vst3_wrapper
 # run loop), a timer's or the audio thread: a host built on the framework hands a call that
 # comes from elsewhere to its message queue and runs it later, possibly after the instance it
 # was for has gone (pluginval crashed there). What waits for the host's UI thread gets its
-# turn there from the framework's messages once an editor is attached, or from a timer on the
-# run loop that a host may offer through its component handler (vst3/HostUiThread). A host
+# turn there from a timer on the host's run loop: the editor's frame's while an editor is
+# attached, or one the host offers through its component handler (vst3/HostUiThread). A host
 # that takes its component handler back, terminates the edit controller or never offers its
 # thread hears nothing of what waited; a value the plugin changed on another thread reaches
 # it with the next block, through the block's output parameter changes.
@@ -232,7 +232,10 @@ voz_mend(voz_vst3_wrapper
 # thread: what waited is sent from there.
 voz_mend(voz_vst3_wrapper
     "            eventHandler->registerHandlerForFrame (plugFrame);\n           #endif\n\n            systemWindow = parent;"
-    "            eventHandler->registerHandlerForFrame (plugFrame);\n           #endif\n\n            owner->hostUiThread.editorAttached();\n            owner->componentRestarter.restartLater (owner->callsWaiting.exchange (0));\n\n            systemWindow = parent;")
+    "            eventHandler->registerHandlerForFrame (plugFrame);\n           #endif\n\n            owner->hostUiThread.editorAttached (plugFrame);\n\n            systemWindow = parent;")
+voz_mend(voz_vst3_wrapper
+    "           #if JUCE_LINUX || JUCE_BSD\n            eventHandler->unregisterHandlerForFrame (plugFrame);\n           #endif\n\n            return CPluginView::removed();"
+    "            owner->hostUiThread.editorRemoved();\n\n           #if JUCE_LINUX || JUCE_BSD\n            eventHandler->unregisterHandlerForFrame (plugFrame);\n           #endif\n\n            return CPluginView::removed();")
 voz_mend(voz_vst3_wrapper
     "                            owner.plugFrame->resizeView (&owner, &newSize);"
     "                            if (owner.owner->hostUiThread.isCurrent())\n                                owner.plugFrame->resizeView (&owner, &newSize);")

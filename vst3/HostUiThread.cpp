@@ -10,9 +10,9 @@ namespace Steinberg
 
 namespace
 {
-    // Often enough that the host learns of a change before a user looks again, rarely
-    // enough to cost nothing while there is nothing to tell.
-    constexpr Steinberg::Linux::TimerInterval hostLoopIntervalMs = 50;
+    // Often enough that the host learns of a change before a user (or a validator) looks
+    // again, rarely enough to cost nothing while there is nothing to tell.
+    constexpr Steinberg::Linux::TimerInterval hostLoopIntervalMs = 20;
 }
 #endif
 
@@ -24,7 +24,8 @@ HostUiThread::HostUiThread (std::function<void()> onHostLoopToCall)
 HostUiThread::~HostUiThread()
 {
 #if JUCE_LINUX || JUCE_BSD
-    leaveRunLoop();
+    leave (frameLoop, this);
+    leave (handlerLoop, this);
 #endif
 }
 
@@ -36,18 +37,33 @@ void HostUiThread::setHost (Steinberg::FUnknown* componentHandler)
         hostThread = juce::Thread::getCurrentThreadId();
 
 #if JUCE_LINUX || JUCE_BSD
-    leaveRunLoop();
-    useRunLoopOf (componentHandler);
+    leave (handlerLoop, this);
+    handlerLoop = joinRunLoopOf (componentHandler, this);
+
+    if (componentHandler == nullptr)
+        leave (frameLoop, this);
 #endif
 }
 
-void HostUiThread::editorAttached()
+void HostUiThread::editorAttached ([[maybe_unused]] Steinberg::IPlugFrame* frame)
 {
     hostThread = juce::Thread::getCurrentThreadId();
 
 #if JUCE_LINUX || JUCE_BSD
-    if (runLoop == nullptr)
-        useRunLoopOf (handler);
+    if (handlerLoop == nullptr)
+        handlerLoop = joinRunLoopOf (handler, this);
+
+    leave (frameLoop, this);
+
+    if (handlerLoop == nullptr)
+        frameLoop = joinRunLoopOf (frame, this);
+#endif
+}
+
+void HostUiThread::editorRemoved()
+{
+#if JUCE_LINUX || JUCE_BSD
+    leave (frameLoop, this);
 #endif
 }
 
@@ -63,34 +79,34 @@ bool HostUiThread::isCurrent() const noexcept
 }
 
 #if JUCE_LINUX || JUCE_BSD
-void HostUiThread::useRunLoopOf (Steinberg::FUnknown* componentHandler)
+Steinberg::Linux::IRunLoop* HostUiThread::joinRunLoopOf (Steinberg::FUnknown* host, Steinberg::Linux::ITimerHandler* timer)
 {
-    if (componentHandler == nullptr)
-        return;
+    if (host == nullptr)
+        return nullptr;
 
     Steinberg::Linux::IRunLoop* loop = nullptr;
 
-    if (componentHandler->queryInterface (Steinberg::Linux::IRunLoop::iid, reinterpret_cast<void**> (&loop)) != Steinberg::kResultOk
+    if (host->queryInterface (Steinberg::Linux::IRunLoop::iid, reinterpret_cast<void**> (&loop)) != Steinberg::kResultOk
         || loop == nullptr)
-        return;
+        return nullptr;
 
-    if (loop->registerTimer (this, hostLoopIntervalMs) != Steinberg::kResultOk)
+    if (loop->registerTimer (timer, hostLoopIntervalMs) != Steinberg::kResultOk)
     {
         loop->release();
-        return;
+        return nullptr;
     }
 
-    runLoop = loop;
+    return loop;
 }
 
-void HostUiThread::leaveRunLoop()
+void HostUiThread::leave (Steinberg::Linux::IRunLoop*& loop, Steinberg::Linux::ITimerHandler* timer)
 {
-    if (runLoop == nullptr)
+    if (loop == nullptr)
         return;
 
-    runLoop->unregisterTimer (this);
-    runLoop->release();
-    runLoop = nullptr;
+    loop->unregisterTimer (timer);
+    loop->release();
+    loop = nullptr;
 }
 
 void PLUGIN_API HostUiThread::onTimer()

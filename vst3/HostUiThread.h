@@ -21,9 +21,13 @@
     plugin instance it was for has gone. Calls into the host are therefore made only where
     isCurrent() holds, and otherwise wait.
 
-    A host may offer its run loop through the component handler (Ardour does, once it has
-    shown a plugin's editor); then a timer on that loop gives the waiting calls their turn on
-    the host's thread even while no editor is open: onHostLoop runs from it.
+    A timer on the host's run loop gives the waiting calls their turn on the host's thread:
+    onHostLoop runs from it. The loop comes from the editor's frame while an editor is
+    attached, or from the component handler when the host offers it there (Ardour does,
+    once it has shown a plugin's editor), which serves even while no editor is open. The
+    framework's own messages are no way there: it moves its message loop between the
+    host's thread and its own as editors come and go, and a message posted just before
+    an editor closes may run on either.
 */
 class HostUiThread
 #if JUCE_LINUX || JUCE_BSD
@@ -39,9 +43,13 @@ public:
         offers one, is used from now on. Called on the host's UI thread. */
     void setHost (Steinberg::FUnknown* componentHandler);
 
-    /** The host attached an editor: this thread is the host's UI thread. A host may offer its
-        run loop only once it shows an editor, so the handler is asked again. */
-    void editorAttached();
+    /** The host attached an editor in this frame: this thread is the host's UI thread, and
+        the frame's run loop serves until editorRemoved(), unless the handler offers one (a
+        host may offer it only once it shows an editor, so the handler is asked again). */
+    void editorAttached (Steinberg::IPlugFrame* frame);
+
+    /** The host removed the editor: its frame's run loop is left. */
+    void editorRemoved();
 
     /** Whether the calling thread is the host's UI thread. */
     bool isCurrent() const noexcept;
@@ -53,10 +61,11 @@ private:
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
-    void useRunLoopOf (Steinberg::FUnknown* componentHandler);
-    void leaveRunLoop();
+    static Steinberg::Linux::IRunLoop* joinRunLoopOf (Steinberg::FUnknown* host, Steinberg::Linux::ITimerHandler* timer);
+    static void leave (Steinberg::Linux::IRunLoop*& loop, Steinberg::Linux::ITimerHandler* timer);
 
-    Steinberg::Linux::IRunLoop* runLoop = nullptr;
+    Steinberg::Linux::IRunLoop* handlerLoop = nullptr;
+    Steinberg::Linux::IRunLoop* frameLoop = nullptr;
 #endif
 
     std::function<void()> onHostLoop;

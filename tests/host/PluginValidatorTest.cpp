@@ -540,7 +540,7 @@ TEST_P (Validator, AHostThatDestroysThePluginRightAfterAProgramChangeOrARestoreI
     if (juce::String (format().name) != "VST3")
         GTEST_SKIP() << "programs: LV2 presets are the host's, not a parameter";
 
-    for (int round = 0; round < 12; ++round)
+    for (int round = 0; round < 24; ++round)
     {
         auto plugin = load (format());
         ASSERT_NE (plugin, nullptr);
@@ -557,9 +557,9 @@ TEST_P (Validator, AHostThatDestroysThePluginRightAfterAProgramChangeOrARestoreI
             plugin->setStateInformation (state.getData(), (int) state.getSize());
         }
 
-        // At once, or after the plugin's own thread has had a moment.
-        if (round % 3 == 2)
-            juce::Thread::yield();
+        // At once, or after the host's queue has run what was already in it.
+        if (round % 4 >= 2)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 
         plugin = nullptr;
 
