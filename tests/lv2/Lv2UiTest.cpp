@@ -18,6 +18,7 @@
 #include <array>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -28,6 +29,10 @@ namespace
 {
     const bool desktopAtomsExist = test::createDesktopAtoms();
 
+    /** The host's UI thread: the one that creates the UI and calls its idle, where a host
+        expects every call back (the plugin runs messages on a thread of its own meanwhile). */
+    const std::thread::id hostThread = std::this_thread::get_id();
+
     /** What a UI wrote to the host's ports, in order. */
     struct HostControls
     {
@@ -35,6 +40,7 @@ namespace
 
         static void write (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
         {
+            EXPECT_EQ (std::this_thread::get_id(), hostThread) << "a port written from another thread than the host's";
             ASSERT_EQ (size, sizeof (float));
             ASSERT_EQ (format, 0u);
             static_cast<HostControls*> (controller)->writes.emplace_back (port, *static_cast<const float*> (buffer));
@@ -304,6 +310,7 @@ TEST (Lv2Ui, TheEditorAndTheHostResizeEachOther)
 
         static int resize (LV2UI_Feature_Handle handle, int width, int height)
         {
+            EXPECT_EQ (std::this_thread::get_id(), hostThread) << "a size asked from another thread than the host's";
             static_cast<HostSizes*> (handle)->asked.emplace_back (width, height);
             return 0;
         }
