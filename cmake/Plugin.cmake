@@ -257,6 +257,25 @@ voz_mend(voz_vst3_wrapper
     "        MemoryBlock mem;\n        getStateInformation (mem);"
     "        if (juceVST3EditController != nullptr)\n            juceVST3EditController->giveHeldBackValuesToProcessor();\n\n        MemoryBlock mem;\n        getStateInformation (mem);")
 
+# A restored state replaces every value. Values the plugin had still to report to the host
+# (with the next block's output parameter changes) describe what it replaced, and a host that
+# takes them puts the old values back over the restored ones: Ardour reopening a session sets
+# the program it recorded first, and that program's values then came back over the saved
+# state, in the sound and in Ardour's controls. They are dropped once a state is read.
+voz_mend(voz_vst3_wrapper [=[
+            if (! getHostType().isFruityLoops() && readFromMemoryStream (state))
+                return kResultTrue;
+
+            if (readFromUnknownStream (state))
+                return kResultTrue;
+]=] [=[
+            if ((! getHostType().isFruityLoops() && readFromMemoryStream (state)) || readFromUnknownStream (state))
+            {
+                comPluginInstance->forAllChangedParameters ([] (Vst::ParamID, float) {});
+                return kResultTrue;
+            }
+]=])
+
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/VST3/juce_VST3_Wrapper.cpp "${voz_vst3_wrapper}")
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp "#include \"VST3/juce_VST3_Wrapper.cpp\"\n")
 set_source_files_properties(${voz_vst3_client}/juce_audio_plugin_client_VST3.cpp PROPERTIES HEADER_FILE_ONLY TRUE)

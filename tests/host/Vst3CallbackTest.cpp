@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -538,6 +539,103 @@ namespace
         plugin.controller->setComponentState (state);
     }
 
+    /** One parameter's points in a block, as a host hands them over or gets them back. */
+    class ParameterQueue : public Unowned<Vst::IParamValueQueue>
+    {
+    public:
+        explicit ParameterQueue (Vst::ParamID idToUse) : id (idToUse) {}
+
+        tresult PLUGIN_API queryInterface (const TUID, void** object) override { return *object = nullptr, kNoInterface; }
+        Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        int32 PLUGIN_API getPointCount() override { return (int32) points.size(); }
+
+        tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& value) override
+        {
+            if (index < 0 || index >= getPointCount())
+                return kResultFalse;
+
+            offset = points[(size_t) index].first;
+            value = points[(size_t) index].second;
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API addPoint (int32 offset, Vst::ParamValue value, int32& index) override
+        {
+            index = getPointCount();
+            points.emplace_back (offset, value);
+            return kResultOk;
+        }
+
+    private:
+        Vst::ParamID id;
+        std::vector<std::pair<int32, Vst::ParamValue>> points;
+    };
+
+    class ParameterChanges : public Unowned<Vst::IParameterChanges>
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID, void** object) override { return *object = nullptr, kNoInterface; }
+        int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
+
+        Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+        {
+            return index >= 0 && index < getParameterCount() ? &queues[(size_t) index] : nullptr;
+        }
+
+        Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+        {
+            for (size_t i = 0; i < queues.size(); ++i)
+                if (queues[i].getParameterId() == id)
+                    return index = (int32) i, &queues[i];
+
+            index = getParameterCount();
+            return &queues.emplace_back (id);
+        }
+
+        /** Each parameter's last value. */
+        std::map<Vst::ParamID, Vst::ParamValue> lastValues()
+        {
+            std::map<Vst::ParamID, Vst::ParamValue> values;
+
+            for (auto& queue : queues)
+            {
+                int32 offset = 0;
+                Vst::ParamValue value = 0.0;
+
+                if (queue.getPoint (queue.getPointCount() - 1, offset, value) == kResultOk)
+                    values[queue.getParameterId()] = value;
+            }
+
+            return values;
+        }
+
+    private:
+        std::deque<ParameterQueue> queues;
+    };
+
+    /** One block without audio, the host's transport playing, as hosts flush their values:
+        what the host queued for it goes in; what the plugin reports back comes out. */
+    std::map<Vst::ParamID, Vst::ParamValue> processBlock (Plugin& plugin, const std::map<Vst::ParamID, Vst::ParamValue>& queued)
+    {
+        ParameterChanges in, out;
+
+        for (const auto& [id, value] : queued)
+        {
+            int32 index = 0;
+            in.addParameterData (id, index)->addPoint (0, value, index);
+        }
+
+        Vst::ProcessContext context {};
+        context.state = Vst::ProcessContext::kPlaying;
+        context.sampleRate = 48000.0;
+        Vst::ProcessData data {};
+        data.processContext = &context;
+        data.inputParameterChanges = &in;
+        data.outputParameterChanges = &out;
+        EXPECT_EQ (plugin.processor->process (data), kResultOk);
+        return out.lastValues();
+    }
+
     void setUpProcessing (Plugin& plugin)
     {
         InsideHostCall inside;
@@ -720,4 +818,101 @@ TEST (Vst3Callbacks, AProgramChosenRightBeforeASaveIsInTheSavedState)
     state->release();
     EXPECT_EQ (reopened.controller->getParamNormalized (bits), telephoneBits);
     EXPECT_EQ (callsOutOfPlace (plugin.handler), "") << "while the host chose a program and saved";
+}
+
+TEST (Vst3Callbacks, ASessionReopenedInArdoursOrderPlaysAndShowsWhatWasSaved)
+{
+    // A user picks the program Telephone from the host's preset menu, moves a knob and saves.
+    // Ardour 7.3 reopens a session so: the last program through the edit controller, then
+    // every saved value (edit controller, and queued for the next block), then the state;
+    // then the first block carries what it queued, and whatever that block reports back is
+    // taken as the plugin's own values and given back to it. What plays and shows after all
+    // that is what was saved.
+    Plugin saved;
+    ASSERT_TRUE (saved.error.empty()) << saved.error;
+    const auto program = saved.parameterTitled (u"Program");
+    const auto rate = saved.parameterTitled (u"Rate");
+    const auto telephone = saved.programValue (u"Telephone");
+    setUpProcessing (saved);
+    {
+        InsideHostCall inside;
+        ASSERT_EQ (saved.processor->setProcessing (true), kResultOk);
+        saved.controller->setParamNormalized (program, telephone);
+    }
+    processBlock (saved, { { program, telephone } });
+    // Rate to 18, as the user did.
+    Vst::ParamValue moved = 0.0;
+    Vst::String128 eighteen {};
+    std::copy_n (u"18", 3, eighteen);
+    ASSERT_EQ (saved.controller->getParamValueByString (rate, eighteen, moved), kResultOk);
+    {
+        InsideHostCall inside;
+        saved.controller->setParamNormalized (rate, moved);
+    }
+    processBlock (saved, { { rate, moved } });
+
+    auto* state = new MemoryStream();
+    std::map<Vst::ParamID, Vst::ParamValue> ports;
+    {
+        InsideHostCall inside;
+        saved.component->getState (state);
+
+        for (int32 i = 0; i < saved.controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            saved.controller->getParameterInfo (i, info);
+
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) == 0)
+                ports[info.id] = saved.controller->getParamNormalized (info.id);
+        }
+    }
+    ASSERT_EQ (ports[rate], moved);
+
+    Plugin reopened;
+    ASSERT_TRUE (reopened.error.empty()) << reopened.error;
+    setUpProcessing (reopened);
+    {
+        InsideHostCall inside;
+        ASSERT_EQ (reopened.processor->setProcessing (true), kResultOk);
+        reopened.controller->setParamNormalized (program, telephone);
+
+        for (const auto& [id, value] : ports)
+            reopened.controller->setParamNormalized (id, value);
+    }
+    restoreState (reopened, state);
+    state->release();
+
+    auto queued = ports;
+    queued[program] = telephone;
+    const auto reported = processBlock (reopened, queued);
+
+    // The processor keeps single-precision values, the host double ones.
+    constexpr auto precision = 1.0e-6;
+
+    for (const auto& [id, value] : reported)
+        if (ports.count (id) != 0)
+            EXPECT_NEAR (value, ports[id], precision) << "the first block after the restore reports parameter " << id << " otherwise than saved";
+
+    // The host takes what was reported as the plugin's values and hands them back.
+    {
+        InsideHostCall inside;
+        for (const auto& [id, value] : reported)
+            reopened.controller->setParamNormalized (id, value);
+    }
+    processBlock (reopened, reported);
+
+    EXPECT_NEAR (reopened.controller->getParamNormalized (rate), moved, precision) << "the reopened session shows another Rate than saved";
+
+    auto* replayed = new MemoryStream();
+    {
+        InsideHostCall inside;
+        reopened.component->getState (replayed);
+    }
+    Plugin check;
+    ASSERT_TRUE (check.error.empty()) << check.error;
+    restoreState (check, replayed);
+    replayed->release();
+
+    for (const auto& [id, value] : ports)
+        EXPECT_NEAR (check.controller->getParamNormalized (id), value, precision) << "the reopened session plays parameter " << id << " otherwise than saved";
 }
