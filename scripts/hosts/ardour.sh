@@ -119,8 +119,9 @@ run_session() {
 
 # The VST3 in the same kind of session: Ardour scans VST3 bundles out of process (its scanner
 # writes a cache the session then reads), lists the factory bank as the plugin's presets and
-# loads one as a program change. Ardour 7.3 reads a program's values back only once it has
-# run its own update, so the check is what the saved session holds: the plugin's state.
+# loads one as a program change. Ardour's controls follow once the plugin's next block has
+# reported the program's values; the session is saved then, and the check is what the saved
+# session holds (the plugin's state) and what the reopened session shows.
 mkdir -p "$HOME/.vst3"
 # Keeping the bundle's times lets Ardour take the scanner's cache as newer than the module.
 cp -rp "$build/vozareZOZA_artefacts/Release/VST3/vozareZOZA.vst3" "$HOME/.vst3/"
@@ -143,6 +144,15 @@ local plugin = voz:to_insert ():plugin (0)
 local telephone = plugin:preset_by_label ("Telephone")
 print ("vst3 preset Telephone: " .. (telephone and telephone.uri or "not listed"))
 if telephone then print ("vst3 load Telephone: " .. tostring (plugin:load_preset (telephone))) end
+-- Ardour hears of the program's values with the plugin's next block (a request to read them
+-- again can come only on Ardour's UI thread, which this session has none of): its controls
+-- show Telephone's Dry/Wet once the engine has run, as they do for a user long before a save.
+local waited = 0
+while ARDOUR.LuaAPI.get_processor_param (voz, 0, true) ~= 1 and waited < 100 do
+  ARDOUR.LuaAPI.usleep (50000)
+  waited = waited + 1
+end
+print (string.format ("vst3 shows Telephone: Dry/Wet %.4f", ARDOUR.LuaAPI.get_processor_param (voz, 0, true)))
 s:save_state ("", false, false, false, false, false)
 close_session ()
 
@@ -158,6 +168,7 @@ grep "^vst3" "$work/vst3.out"
 grep -q "^vst3 control  8 filter type .*steps 3" "$work/vst3.out" || { echo "FAIL: Ardour does not see the VST3's filter type as three steps" >&2; exit 1; }
 grep -q "^vst3 control 22 time signature bit .*steps 9" "$work/vst3.out" || { echo "FAIL: Ardour does not see the VST3's note values as nine steps" >&2; exit 1; }
 grep -q "^vst3 load Telephone: true" "$work/vst3.out" || { echo "FAIL: Ardour does not list or load the VST3 program Telephone" >&2; exit 1; }
+grep -q "^vst3 shows Telephone: Dry/Wet 1.0000$" "$work/vst3.out" || { echo "FAIL: Ardour's controls do not show the VST3 program Telephone's values" >&2; exit 1; }
 state=$(sed -n 's|.*<chunk>\(.*\)</chunk>.*|\1|p' "$SESSION_DIR-vst3/voz.ardour" | base64 -d | tr -d '\0')
 for value in 'id="bits" value="10.0"' 'id="frequency" value="1500.0"'; do
     grep -qF "$value" <<< "$state" || { echo "FAIL: after Telephone the VST3's saved state lacks $value" >&2; exit 1; }

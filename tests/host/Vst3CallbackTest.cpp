@@ -916,3 +916,49 @@ TEST (Vst3Callbacks, ASessionReopenedInArdoursOrderPlaysAndShowsWhatWasSaved)
     for (const auto& [id, value] : ports)
         EXPECT_NEAR (check.controller->getParamNormalized (id), value, precision) << "the reopened session plays parameter " << id << " otherwise than saved";
 }
+
+TEST (Vst3Callbacks, AProgramTheHostLoadsReachesItWithTheNextBlockAndIsNoEdit)
+{
+    // A host that loads a program learns the program's values from the plugin without a
+    // single edit report (performEdit and gestures are the user's moves), and it learns them
+    // with the next block before it is asked to read them again: Ardour takes whatever is new
+    // when it reads them again for the user's edits, and marks the program modified.
+    for (const auto runLoop : { RunLoop::onlyForTheEditor, RunLoop::throughTheComponentHandler })
+    {
+        Plugin plugin { runLoop };
+        ASSERT_TRUE (plugin.error.empty()) << plugin.error;
+
+        if (runLoop == RunLoop::onlyForTheEditor)
+            ASSERT_TRUE (plugin.openEditor()) << "the editor did not open in an X11 window";
+
+        const auto program = plugin.parameterTitled (u"Program");
+        const auto dryWet = plugin.parameterTitled (u"Dry/Wet");
+        setUpProcessing (plugin);
+        {
+            InsideHostCall inside;
+            ASSERT_EQ (plugin.processor->setProcessing (true), kResultOk);
+        }
+        plugin.handler.clear();
+        {
+            InsideHostCall inside;
+            plugin.controller->setParamNormalized (program, plugin.programValue (u"Telephone"));
+        }
+
+        // The host's loop turns, but no block has come yet.
+        plugin.turnHostLoop (4);
+        EXPECT_FALSE (hasRestart (plugin.handler, Vst::kParamValuesChanged)) << "the host is asked to read the values before a block brought them";
+
+        const auto reported = processBlock (plugin, {});
+        ASSERT_EQ (reported.count (dryWet), 1u) << "the next block does not report the program's values";
+        EXPECT_EQ (reported.at (dryWet), 1.0) << "Telephone plays fully wet";
+
+        EXPECT_TRUE (plugin.waitFor ([&] { return hasRestart (plugin.handler, Vst::kParamValuesChanged); }))
+            << "the host is never asked to read the program's values";
+
+        for (const auto& call : plugin.handler.calls())
+            EXPECT_TRUE (call.name != "performEdit" && call.name != "beginEdit" && call.name != "endEdit")
+                << call.name << ": a program the host loaded reported as the user's edit";
+
+        EXPECT_EQ (callsOutOfPlace (plugin.handler), "") << "while the host loaded a program";
+    }
+}
