@@ -154,7 +154,7 @@ voz_mend(voz_vst3_wrapper
     "        if (! inSetState && ! ScopedHostCall::isInside() && hostUiThread.isCurrent())\n            endEdit (vstParamId);")
 voz_mend(voz_vst3_wrapper
     "        if (MessageManager::getInstance()->isThisTheMessageThread())\n        {\n            // NB: Cubase"
-    "        if (ScopedHostCall::isInside())\n        {\n            EditController::setParamNormalized (vstParamId, newValue);\n            componentRestarter.restartLater (Vst::kParamValuesChanged);\n\n            // The next block's output parameter changes tell the host too: the request to\n            // read the values again reaches it only on its UI thread, which it may never\n            // offer; and a host that hears of the values first finds nothing new in them\n            // when it reads them again (Ardour takes what it finds new for the user's edits).\n            audioProcessor->setParameterValue (parameterIndex, (float) newValue);\n            audioProcessor->valuesAwaitTheNextBlock = true;\n        }\n        else if (hostUiThread.isCurrent())\n        {\n            // NB: Cubase")
+    "        if (ScopedHostCall::isInside())\n        {\n            EditController::setParamNormalized (vstParamId, newValue);\n            componentRestarter.restartLater (Vst::kParamValuesChanged);\n\n            // Until an editor is attached the request to read the values again may never\n            // reach the host (it comes only on its UI thread); the next block's output\n            // parameter changes tell it meanwhile.\n            if (! MessageManager::getInstance()->isThisTheMessageThread())\n                audioProcessor->setParameterValue (parameterIndex, (float) newValue);\n        }\n        else if (hostUiThread.isCurrent())\n        {\n            // NB: Cubase")
 voz_mend(voz_vst3_wrapper
     "        componentRestarter.restart (flags);\n    }"
     "        if (ScopedHostCall::isInside())\n            componentRestarter.restartLater (flags);\n        else\n            componentRestarter.restart (flags);\n    }")
@@ -275,56 +275,6 @@ voz_mend(voz_vst3_wrapper [=[
                 return kResultTrue;
             }
 ]=])
-
-# Whether values a host's call changed (a program it chose) are still to go out with a block:
-# the host is asked to read its values again only after that block, or after a while without
-# one, so that it never takes them for the user's edits.
-voz_mend(voz_vst3_wrapper
-    "    CachedParamValues cachedParamValues;\n"
-    "    CachedParamValues cachedParamValues;\n\npublic:\n    std::atomic<bool> valuesAwaitTheNextBlock { false };\n\nprivate:\n")
-voz_mend(voz_vst3_wrapper [=[
-                                                                queue->addPoint (0, value, pointIndex);
-                                                            }
-                                                        });
-        }
-]=] [=[
-                                                                queue->addPoint (0, value, pointIndex);
-                                                            }
-                                                        });
-        }
-
-        comPluginInstance->valuesAwaitTheNextBlock = false;
-]=])
-voz_mend(voz_vst3_wrapper
-    "                comPluginInstance->forAllChangedParameters ([] (Vst::ParamID, float) {});\n"
-    "                comPluginInstance->forAllChangedParameters ([] (Vst::ParamID, float) {});\n                comPluginInstance->valuesAwaitTheNextBlock = false;\n")
-voz_mend(voz_vst3_wrapper [=[
-        auto flags = callsWaiting.exchange (0);
-        auto* handler = componentHandler;
-
-        if (flags == 0 || handler == nullptr)
-            return;
-]=] [=[
-        auto flags = callsWaiting.exchange (0);
-        auto* handler = componentHandler;
-
-        if (flags == 0 || handler == nullptr)
-            return;
-
-        constexpr int turnsToWaitForABlock = 10;
-
-        if ((flags & Vst::kParamValuesChanged) != 0 && audioProcessor != nullptr
-            && audioProcessor->valuesAwaitTheNextBlock && turnsWaitedForABlock++ < turnsToWaitForABlock)
-        {
-            callsWaiting.fetch_or (flags);
-            return;
-        }
-
-        turnsWaitedForABlock = 0;
-]=])
-voz_mend(voz_vst3_wrapper
-    "    std::atomic<int32> callsWaiting { 0 };\n"
-    "    std::atomic<int32> callsWaiting { 0 };\n    int turnsWaitedForABlock = 0;\n")
 
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/VST3/juce_VST3_Wrapper.cpp "${voz_vst3_wrapper}")
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp "#include \"VST3/juce_VST3_Wrapper.cpp\"\n")
