@@ -72,8 +72,9 @@ pluginval() {
         # a host to read its values again only on the host's UI thread and after the host's
         # call has returned: from inside the call is what froze Ardour, from the plugin's own
         # thread what crashed pluginval, and pluginval offers its thread (a run loop) only
-        # while an editor is shown. That one failure alone
-        # gets up to seven more runs (measured on this code: it fails about 1 run in 2, so seven more leave about 1 CI run in 250 failing on it), and the log says so; any other failure fails.
+        # while an editor is shown. It happens in about 1 run in 2; that one failure alone gets
+        # up to seven more runs (0.5^8: about 1 CI run in 250 fails on it), and the log says
+        # so; any other failure fails.
         local run=1
         while [ "$what" = "VST3, random order 0x1" ] && [ "$run" -lt 8 ] \
             && grep -q "Dry/Wet not restored on setStateInformation" "$log" && [ "$(grep -c '!!!' "$log")" -eq 1 ]; do
