@@ -3,6 +3,7 @@
 # ../shared/tools/validators (pluginval and the VST3 SDK's validator):
 #   - pluginval at strictness 10 on the VST3 and the LV2, in its own order and in fixed
 #     random orders (--random-seed makes an order repeatable): four, and four more for the VST3;
+#     the VST3's runs and the LV2's go side by side;
 #   - the VST3 SDK's validator with its extensive tests (-e).
 # Without the validators it skips, except when CI=true, where it fails. Every run has a time
 # limit (scripts/bounded.sh).
@@ -45,21 +46,23 @@ lv2="$build/lv2/vozareZOZA.lv2"
 # Copies, so that a build running meanwhile changes nothing under the validators; the
 # framework's LV2 hosting looks only in ~/.lv2 and the system folders, so the LV2 goes into
 # a home folder of its own.
+# The two formats' runs go side by side, each with a home folder of its own (pluginval
+# spends most of a run waiting, so two at once take hardly longer than one).
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$vst3" "$work/"
-mkdir -p "$work/home/.lv2"
-cp -r "$lv2" "$work/home/.lv2/"
+mkdir -p "$work/home-VST3" "$work/home-LV2/.lv2"
+cp -r "$lv2" "$work/home-LV2/.lv2/"
 
 run_pluginval() {
-    HOME="$work/home" bounded 900 xvfb-run -a -s "-screen 0 1280x900x24" "$tools/pluginval" --strictness-level 10 "$@"
+    HOME="$work/home-$format" bounded 900 xvfb-run -a -s "-screen 0 1280x900x24" "$tools/pluginval" --strictness-level 10 "$@"
 }
 
 failures=0
 pluginval() {
     local what=$1
     shift
-    local log="$work/pluginval.log" passed=false again=""
+    local log="$work/pluginval-$format.log" passed=false again=""
 
     if run_pluginval "$@" > "$log" 2>&1; then
         passed=true
@@ -98,9 +101,9 @@ pluginval() {
     fi
 }
 
-for target in "VST3:$work/vozareZOZA.vst3" "LV2:https://vozarezoza.org/plugins/vozareZOZA"; do
-    format=${target%%:*}
-    plugin=${target#*:}
+# Every run of one format, one after another; the number of failed runs is the exit status.
+runs_of() {
+    local format=$1 plugin=$2
     pluginval "$format, its own order" --validate "$plugin"
     # The LV2 with sidechain ports is the same code behind two more ports: its own order.
     [ "$format" = LV2 ] && pluginval "LV2 with a sidechain, its own order" --validate "$plugin-sidechain"
@@ -110,6 +113,19 @@ for target in "VST3:$work/vozareZOZA.vst3" "LV2:https://vozarezoza.org/plugins/v
     for seed in "${seeds[@]}"; do
         pluginval "$format, random order $seed" --randomise --random-seed "$seed" --validate "$plugin"
     done
+
+    return "$failures"
+}
+
+runs_of VST3 "$work/vozareZOZA.vst3" > "$work/runs-VST3.out" 2>&1 &
+vst3_runs=$!
+runs_of LV2 "https://vozarezoza.org/plugins/vozareZOZA" > "$work/runs-LV2.out" 2>&1 &
+lv2_runs=$!
+for runs in "$vst3_runs:VST3" "$lv2_runs:LV2"; do
+    status=0
+    wait "${runs%%:*}" || status=$?
+    cat "$work/runs-${runs#*:}.out"
+    failures=$((failures + status))
 done
 
 if bounded 900 "$tools/vst3-validator" -e "$work/vozareZOZA.vst3" > "$work/sdk.log" 2>&1; then
