@@ -228,8 +228,8 @@ voz_mend(voz_vst3_wrapper
 voz_mend(voz_vst3_wrapper
     "    tresult PLUGIN_API terminate() override\n    {\n        if (auto* pluginInstance = getPluginInstance())\n            pluginInstance->removeListener (this);"
     "    tresult PLUGIN_API terminate() override\n    {\n        forgetCallsWaiting();\n\n        if (auto* pluginInstance = getPluginInstance())\n            pluginInstance->removeListener (this);")
-# An editor attached to the host's run loop moves the framework's messages to the host's
-# thread: what waited is sent from there.
+# An attached editor's frame offers the host's run loop until the editor is removed: what
+# waited is sent from a timer there.
 voz_mend(voz_vst3_wrapper
     "            eventHandler->registerHandlerForFrame (plugFrame);\n           #endif\n\n            systemWindow = parent;"
     "            eventHandler->registerHandlerForFrame (plugFrame);\n           #endif\n\n            owner->hostUiThread.editorAttached (plugFrame);\n\n            systemWindow = parent;")
