@@ -25,7 +25,10 @@ function(voz_add_host_test name source)
         add_test(NAME ${name} COMMAND ${VOZ_XVFB_RUN} -a -s "${VOZ_XVFB_SCREEN}" $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES LABELS "host;editor" RESOURCE_LOCK x-display)
     else()
-        add_test(NAME ${name} COMMAND ${name})
+        # Without a display of its own it runs without any: a developer's desktop (its size,
+        # its window manager) must not change the answer. What needs a display runs under
+        # Xvfb with a screen of its own.
+        add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES LABELS host)
     endif()
 endfunction()
