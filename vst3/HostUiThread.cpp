@@ -40,7 +40,9 @@ void HostUiThread::setHost (Steinberg::FUnknown* componentHandler)
     leave (handlerLoop, this);
     handlerLoop = joinRunLoopOf (componentHandler, this);
 
-    if (componentHandler == nullptr)
+    // One loop at a time: a host may hand both the handler and the frame the same loop, and
+    // leaving one registration there would end the other too.
+    if (componentHandler == nullptr || handlerLoop != nullptr)
         leave (frameLoop, this);
 #endif
 }
