@@ -17,6 +17,7 @@ add_library(vozarezoza_core STATIC
     processor/DryWetter.cpp
     processor/FollowerModulation.cpp
     processor/GestureUndoSteps.cpp
+    processor/LoadedPreset.cpp
     processor/ParameterRouter.cpp
     processor/ParameterValueGuard.cpp
     processor/SmoothedGainInOut.cpp

@@ -1,7 +1,6 @@
 #include "editor/PresetSelector.h"
 
 #include "processor/BitCrusherAudioProcessor.h"
-#include "state/FactoryPresets.h"
 
 /** The list, refreshed with the preset folder's files each time it opens. */
 class PresetSelector::List : public juce::ComboBox
@@ -44,15 +43,6 @@ PresetSelector::PresetSelector (BitCrusherAudioProcessor& processorToUse)
     };
 
     rebuildEntries();
-
-    // Open on the factory preset loaded last; if the controls are not where it put them,
-    // the name shows as changed until another preset is loaded.
-    const auto program = processor.getCurrentProgram();
-    current = program;
-    remember (FactoryPresets::bank()[(size_t) program].name);
-    if (processor.getPresetState() != FactoryPresets::stateBlob (program, processor.parameters))
-        loadedValues.clear();
-
     showName();
     startTimerHz (5);
 }
@@ -120,7 +110,6 @@ void PresetSelector::choose (int entryIndex)
     }
 
     current = entryIndex;
-    remember (entry.name);
     showName();
 }
 
@@ -142,46 +131,34 @@ void PresetSelector::presetFileUsed (const juce::File& file)
         if (entries[i].file == file)
             current = (int) i;
 
-    remember (file.getFileNameWithoutExtension());
     showName();
-}
-
-void PresetSelector::remember (const juce::String& name)
-{
-    currentName = name;
-    loadedValues.clear();
-
-    for (auto* parameter : processor.getParameters())
-        loadedValues.push_back (parameter->getValue());
-}
-
-bool PresetSelector::isModified() const
-{
-    const auto& parameters = processor.getParameters();
-
-    if ((int) loadedValues.size() != parameters.size())
-        return true;
-
-    for (int i = 0; i < parameters.size(); ++i)
-        if (parameters[i]->getValue() != loadedValues[(size_t) i])
-            return true;
-
-    return false;
 }
 
 void PresetSelector::showName()
 {
-    lastShownModified = isModified();
-    const auto text = currentName + (lastShownModified ? " *" : "");
+    lastShownName = processor.getLoadedPresetName();
+    lastShownModified = processor.isLoadedPresetModified();
 
-    if (! lastShownModified && juce::isPositiveAndBelow (current, (int) entries.size()) && entries[(size_t) current].name == currentName)
+    // The entry of that name: the one chosen here last if it still is, else the first.
+    const auto named = [this] (int i) { return juce::isPositiveAndBelow (i, (int) entries.size()) && entries[(size_t) i].name == lastShownName; };
+
+    if (! named (current))
+    {
+        current = -1;
+
+        for (int i = 0; i < (int) entries.size() && current < 0; ++i)
+            if (named (i))
+                current = i;
+    }
+
+    if (! lastShownModified && current >= 0)
         list->setSelectedId (current + 1, juce::dontSendNotification);
     else
-        list->setText (text, juce::dontSendNotification);
+        list->setText (lastShownName + (lastShownModified ? " *" : ""), juce::dontSendNotification);
 }
 
 void PresetSelector::timerCallback()
 {
-    if (isModified() != lastShownModified)
+    if (processor.isLoadedPresetModified() != lastShownModified || processor.getLoadedPresetName() != lastShownName)
         showName();
 }

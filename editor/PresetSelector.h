@@ -15,8 +15,9 @@ class BitCrusherAudioProcessor;
     with buttons for the previous and the next one.
 
     Choosing a preset loads it as the Load button does (the same state path; the undo
-    history starts afresh). The list shows the current preset's name, with " *" once a
-    control has moved since it was loaded.
+    history starts afresh). The list shows the name of the preset loaded last, whoever
+    loaded it (this list, the Load button, the host's own preset menu, a reopened session),
+    with " *" while a control differs from where that preset put it.
 */
 class PresetSelector : public juce::Component,
                        private juce::Timer
@@ -43,8 +44,6 @@ private:
     void rebuildEntries();
     void choose (int entryIndex);
     void step (int delta);
-    void remember (const juce::String& name);
-    bool isModified() const;
     void showName();
 
     BitCrusherAudioProcessor& processor;
@@ -52,8 +51,7 @@ private:
     juce::TextButton previous { "<" }, next { ">" };
     std::vector<PresetLibrary::Entry> entries;
     int current = -1;
-    juce::String currentName;
-    std::vector<float> loadedValues;
+    juce::String lastShownName;
     bool lastShownModified = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSelector)

@@ -188,7 +188,6 @@ juce::String Lv2Turtle::manifest (const juce::String& binaryName)
 
 juce::String Lv2Turtle::presets (juce::AudioProcessor& processor)
 {
-    auto& parameters = static_cast<BitCrusherAudioProcessor&> (processor).parameters;
     juce::String ttl = prefixes;
 
     // The key the state is stored under, described so that tools know what it holds.
@@ -222,8 +221,7 @@ juce::String Lv2Turtle::presets (juce::AudioProcessor& processor)
         }
 
         // And the state, as a host that restores state sets it: the very same patch.
-        juce::MemoryBlock blob;
-        PresetLibrary::load (entry, parameters, blob);
+        const auto blob = static_cast<BitCrusherAudioProcessor&> (processor).getProgramStateForHost (i);
         ttl << "\t] ;\n"
             << "\tstate:state [\n"
             << "\t\t<" << Lv2Plugin::stateKey() << "> " << quoted (blob.toBase64Encoding()) << "\n"

@@ -58,6 +58,8 @@ BitCrusherAudioProcessor::BitCrusherAudioProcessor()
     for (const auto* id : { followSource, followAttack, followRelease, followBits, followRate, followCutoff, followMix })
         router.add (id, follower);
 
+    loadedPreset.remember (FactoryPresets::bank()[0].name, getParameters());
+
     for (auto& smoother : amountSmoothers)
         smoother.setCurrentAndTargetValue (0.0f);
 
@@ -409,6 +411,7 @@ void BitCrusherAudioProcessor::setCurrentProgram (int index)
     const auto blob = FactoryPresets::stateBlob (index, parameters);
     restoreState (blob.getData(), (int) blob.getSize(), false);
     currentProgram.store (index);
+    loadedPreset.remember (FactoryPresets::bank()[(size_t) index].name, getParameters());
 
     // Every value changed at once. A host that chose the program through its program
     // parameter hears of the others only this way (a VST3 host then reads them all again);
@@ -433,6 +436,15 @@ void BitCrusherAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     if (scale != EditorScaleState::standard)
         state.setProperty (editorScaleAttribute, EditorScaleState::toStateText (scale), nullptr);
+
+    // "Default" goes unnamed, as in the states written before presets were named in them.
+    if (const auto name = loadedPreset.getName(); name != FactoryPresets::bank()[0].name)
+    {
+        state.setProperty (presetNameAttribute, name, nullptr);
+
+        if (isLoadedPresetModified())
+            state.setProperty (presetEditedAttribute, 1, nullptr);
+    }
 
     destData = StateBlob::fromState (state, parameters);
 }
@@ -465,9 +477,74 @@ void BitCrusherAudioProcessor::restoreState (const void* data, int sizeInBytes, 
         if (const auto scale = EditorScaleState::fromStateText (xml->getStringAttribute (editorScaleAttribute)))
             editorScale.store (*scale);
 
-    xml->removeAttribute (editorScaleAttribute);
+    const auto hasPresetName = xml->hasAttribute (presetNameAttribute.toString());
+    const auto presetName = xml->getStringAttribute (presetNameAttribute).substring (0, 256);
+    const auto presetEdited = xml->getBoolAttribute (presetEditedAttribute);
+
+    for (const auto& viewOnly : { editorScaleAttribute, presetNameAttribute, presetEditedAttribute })
+        xml->removeAttribute (viewOnly);
+
     StateSanitiser::sanitiseIncoming (*xml, parameters);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    if (! withEditorScale)
+        return;
+
+    // Unnamed is "Default": the state of a fresh instance, or one saved before presets were
+    // named in states; its values tell whether it was moved since.
+    if (hasPresetName)
+        rememberRestoredPreset (presetName, presetEdited);
+    else
+        rememberRestoredPreset (FactoryPresets::bank()[0].name, true);
+}
+
+void BitCrusherAudioProcessor::rememberRestoredPreset (const juce::String& name, bool edited)
+{
+    if (! edited)
+    {
+        loadedPreset.remember (name, getParameters());
+        return;
+    }
+
+    // Moved since: the preset's own values tell how far, when it is a factory preset; a
+    // file's are not known any more, and the name keeps its mark until another preset loads.
+    const auto index = FactoryPresets::indexOf (name);
+
+    if (index < 0 || name != FactoryPresets::bank()[(size_t) index].name)
+    {
+        loadedPreset.remember (name, std::vector<float>());
+        return;
+    }
+
+    std::vector<float> values;
+
+    for (auto* parameter : getParameters())
+        values.push_back (FactoryPresets::normalisedValueOf (index, *static_cast<juce::RangedAudioParameter*> (parameter)));
+
+    loadedPreset.remember (name, std::move (values));
+}
+
+juce::MemoryBlock BitCrusherAudioProcessor::getProgramStateForHost (int index)
+{
+    index = juce::jlimit (0, getNumPrograms() - 1, index);
+    const auto blob = FactoryPresets::stateBlob (index, parameters);
+    auto xml = StateBlob::toXml (blob.getData(), (int) blob.getSize());
+    jassert (xml != nullptr);
+
+    juce::MemoryBlock named;
+    xml->setAttribute (presetNameAttribute, juce::String (FactoryPresets::bank()[(size_t) index].name));
+    copyXmlToBinary (*xml, named);
+    return named;
+}
+
+juce::String BitCrusherAudioProcessor::getLoadedPresetName() const
+{
+    return loadedPreset.getName();
+}
+
+bool BitCrusherAudioProcessor::isLoadedPresetModified() const
+{
+    return loadedPreset.isModified (getParameters());
 }
 
 juce::Result BitCrusherAudioProcessor::loadPresetFile (const juce::File& file)
@@ -479,13 +556,19 @@ juce::Result BitCrusherAudioProcessor::loadPresetFile (const juce::File& file)
         return result;
 
     restoreState (blob.getData(), (int) blob.getSize(), false);
+    loadedPreset.remember (file.getFileNameWithoutExtension(), getParameters());
     return juce::Result::ok();
 }
 
 juce::Result BitCrusherAudioProcessor::savePresetFile (const juce::File& file)
 {
     presetFolder = file.getParentDirectory();
-    return PresetFiles::write (file, getPresetState());
+    auto result = PresetFiles::write (file, getPresetState());
+
+    if (result.wasOk())
+        loadedPreset.remember (file.getFileNameWithoutExtension(), getParameters());
+
+    return result;
 }
 
 void BitCrusherAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)

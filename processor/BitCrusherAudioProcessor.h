@@ -10,6 +10,7 @@
 #include "processor/DryWetter.h"
 #include "processor/FollowerModulation.h"
 #include "processor/GestureUndoSteps.h"
+#include "processor/LoadedPreset.h"
 #include "processor/ParameterRouter.h"
 #include "processor/ParameterValueGuard.h"
 #include "processor/SmoothedGainInOut.h"
@@ -106,6 +107,17 @@ public:
         read or is not a state blob changes nothing and fails. */
     juce::Result loadPresetFile (const juce::File& file);
 
+    /** A factory preset as a host keeps a state: restoring it loads the preset and names
+        it (LV2 hosts restore a preset's state). */
+    juce::MemoryBlock getProgramStateForHost (int index);
+
+    /** The name of the preset loaded last: the program the host or the editor chose, the
+        preset file loaded or saved, or the one a restored session was saved with. */
+    juce::String getLoadedPresetName() const;
+
+    /** True once a control differs from where the preset loaded last put it. */
+    bool isLoadedPresetModified() const;
+
     /** Saves the state blob as a preset file, and makes its folder the one the preset
         dialogs open next; fails, with any existing file left as it was, if it cannot be
         written completely. */
@@ -173,6 +185,13 @@ private:
 
     inline static const juce::Identifier editorScaleAttribute { "editorScale" };
 
+    // A host's state names the preset it came from, and whether a control had moved since,
+    // so that a reopened session shows the name it was saved with. Presets carry neither.
+    inline static const juce::Identifier presetNameAttribute { "presetName" };
+    inline static const juce::Identifier presetEditedAttribute { "presetEdited" };
+
+    void rememberRestoredPreset (const juce::String& name, bool edited);
+
     // Declared after the parameters they watch, so they are made after and destroyed before them.
     DeferredParameterNotifications parameterNotifications { *this };
     ParameterRouter router { parameters, parameterNotifications };
@@ -218,6 +237,7 @@ private:
     int preparedBlockSize = 0;
     bool startPending = false;
     std::atomic<int> currentProgram { 0 };
+    LoadedPreset loadedPreset;
 
     // A host may save the state on a thread of its own while the editor is resized.
     std::atomic<float> editorScale { 1.0f };

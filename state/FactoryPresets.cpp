@@ -161,6 +161,11 @@ float FactoryPresets::valueOf (int index, const juce::RangedAudioParameter& para
     return parameter.convertFrom0to1 (normalised);
 }
 
+float FactoryPresets::normalisedValueOf (int index, const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertTo0to1 (valueOf (index, parameter));
+}
+
 juce::MemoryBlock FactoryPresets::stateBlob (int index, juce::AudioProcessorValueTreeState& parameters)
 {
     index = juce::jlimit (0, (int) bank().size() - 1, index);

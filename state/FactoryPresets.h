@@ -34,6 +34,10 @@ public:
         the preset's where it sets one, else the default. */
     static float valueOf (int index, const juce::RangedAudioParameter& parameter);
 
+    /** A parameter's value in a preset, normalised, as the parameter reports it once the
+        preset has loaded. */
+    static float normalisedValueOf (int index, const juce::RangedAudioParameter& parameter);
+
     /** The state blob of a preset, as the processor with these parameters writes it. */
     static juce::MemoryBlock stateBlob (int index, juce::AudioProcessorValueTreeState& parameters);
 };

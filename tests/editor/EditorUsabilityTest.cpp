@@ -156,10 +156,9 @@ TEST_F (EditorUse, TheOverwriteQuestionIsAboutTheFileWritten)
     dialogs->allowOverwrite = true;
     click ("save button");
     EXPECT_EQ (dialogs->overwriteAskedFor.size(), 2u);
-    juce::MemoryBlock blob, saved;
-    fixture.processor->getStateInformation (blob);
+    juce::MemoryBlock saved;
     written.loadFileAsData (saved);
-    EXPECT_EQ (saved, blob);
+    EXPECT_EQ (saved, fixture.processor->getPresetState());
 
     // No question for a new name.
     dialogs->fileToSave = folder.getChildFile ("fresh");
@@ -424,6 +423,36 @@ TEST_F (EditorUse, ThePresetSelectorLoadsStepsAndMarksAChangedPreset)
     list->setSelectedId (mineId, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (fixture.get ("bits"), 6.0f);
     EXPECT_EQ (list->getText(), "mine");
+}
+
+TEST_F (EditorUse, ThePresetNameFollowsWhatTheHostLoads)
+{
+    auto& selector = child<PresetSelector> ("Preset Selector");
+    juce::ComboBox* list = nullptr;
+
+    for (auto* part : selector.getChildren())
+        if (auto* box = dynamic_cast<juce::ComboBox*> (part))
+            list = box;
+
+    ASSERT_TRUE (list != nullptr);
+
+    // A program from the host's own preset menu, then a control moved.
+    fixture.processor->setCurrentProgram (FactoryPresets::indexOf ("Telephone"));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return list->getText() == "Telephone"; })) << list->getText();
+    fixture.set ("Rate", 18.0f);
+    EXPECT_TRUE (test::dispatchUntil ([&] { return list->getText() == "Telephone *"; })) << list->getText();
+
+    // A session reopened over it: the name and the mark it was saved with.
+    test::ProcessorFixture other;
+    other.processor->setCurrentProgram (FactoryPresets::indexOf ("4-bit"));
+    juce::MemoryBlock state;
+    other.processor->getStateInformation (state);
+    fixture.processor->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (test::dispatchUntil ([&] { return list->getText() == "4-bit"; })) << list->getText();
+    other.set ("bits", 4.57f);
+    other.processor->getStateInformation (state);
+    fixture.processor->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (test::dispatchUntil ([&] { return list->getText() == "4-bit *"; })) << list->getText();
 }
 
 TEST_F (EditorUse, TheHelpButtonSaysSoWhenNoManualIsInstalled)

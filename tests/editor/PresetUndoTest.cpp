@@ -42,8 +42,7 @@ TEST_F (PresetFixture, SaveThenLoadRestoresEveryValue)
     ASSERT_TRUE (fixture.processor->savePresetFile (file));
     EXPECT_EQ (fixture.processor->presetFolder, folder);
 
-    juce::MemoryBlock blob;
-    fixture.processor->getStateInformation (blob);
+    const auto blob = fixture.processor->getPresetState();
     EXPECT_EQ (file.getSize(), (juce::int64) blob.getSize());
 
     // Saving twice to one name leaves one blob.

@@ -141,9 +141,7 @@ TEST (FactoryPresets, TheBankLoadsAsWrittenAndDefaultIsTheDefaultState)
             EXPECT_NEAR (fixture.get (ranged->getParameterID().toRawUTF8()), expected, 1.0e-4f) << bank[i].name << ": " << ranged->getParameterID();
         }
 
-        juce::MemoryBlock loaded;
-        fixture.processor->getStateInformation (loaded);
-        EXPECT_EQ (loaded, FactoryPresets::stateBlob ((int) i, fixture.processor->parameters)) << bank[i].name;
+        EXPECT_EQ (fixture.processor->getPresetState(), FactoryPresets::stateBlob ((int) i, fixture.processor->parameters)) << bank[i].name;
     }
 
     // Every value in the bank names a parameter and lies in its range.
@@ -208,4 +206,107 @@ TEST (FactoryPresets, ChoosingOneWhileAudioPlaysGlidesLikeTurningTheControls)
 
         EXPECT_LE (largestStep (true), largestStep (false) + 1.0e-6f) << FactoryPresets::bank()[(size_t) index].name;
     }
+}
+
+namespace
+{
+    juce::MemoryBlock hostState (BitCrusherAudioProcessor& processor)
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return blob;
+    }
+
+    /** A fresh instance that a host restored the state into, as on reopening a session. */
+    std::unique_ptr<test::ProcessorFixture> reopened (const juce::MemoryBlock& state)
+    {
+        auto fixture = std::make_unique<test::ProcessorFixture>();
+        fixture->processor->setStateInformation (state.getData(), (int) state.getSize());
+        return fixture;
+    }
+}
+
+TEST (LoadedPreset, EveryFactoryPresetsNameAndItsMarkComeBackWithTheHostsState)
+{
+    const auto& bank = FactoryPresets::bank();
+
+    for (size_t i = 0; i < bank.size(); ++i)
+    {
+        // A program, as the host or the editor chooses it.
+        test::ProcessorFixture fixture;
+        fixture.set ("Gain In", 4.0f);
+        fixture.processor->setCurrentProgram ((int) i);
+        EXPECT_EQ (fixture.processor->getLoadedPresetName(), bank[i].name);
+        EXPECT_FALSE (fixture.processor->isLoadedPresetModified()) << bank[i].name;
+
+        auto clean = reopened (hostState (*fixture.processor));
+        EXPECT_EQ (clean->processor->getLoadedPresetName(), bank[i].name);
+        EXPECT_FALSE (clean->processor->isLoadedPresetModified()) << bank[i].name;
+
+        // One control moved, saved, reopened: still the preset's name, marked; the control
+        // moved back to where the preset put it clears the mark, so the preset's values are
+        // known exactly in the reopened instance too.
+        const auto before = fixture.get ("Rate");
+        fixture.set ("Rate", before == 17.0f ? 18.0f : 17.0f);
+        EXPECT_TRUE (fixture.processor->isLoadedPresetModified()) << bank[i].name;
+
+        auto moved = reopened (hostState (*fixture.processor));
+        EXPECT_EQ (moved->processor->getLoadedPresetName(), bank[i].name);
+        EXPECT_TRUE (moved->processor->isLoadedPresetModified()) << bank[i].name;
+        moved->set ("Rate", before);
+        EXPECT_FALSE (moved->processor->isLoadedPresetModified()) << bank[i].name;
+    }
+}
+
+TEST (LoadedPreset, FilesStatesFromBeforeAndArdoursRestoreOrderEachNameTheRightPreset)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+    const auto file = folder.getFile().getChildFile (juce::CharPointer_UTF8 ("Kl\xc3\xa4nge.xml"));
+
+    // A preset saved is the preset loaded; its own values are not known after reopening, so
+    // a moved control keeps the mark there.
+    test::ProcessorFixture saver;
+    saver.set ("bits", 6.0f);
+    ASSERT_TRUE (saver.processor->savePresetFile (file).wasOk());
+    EXPECT_EQ (saver.processor->getLoadedPresetName(), file.getFileNameWithoutExtension());
+    EXPECT_FALSE (saver.processor->isLoadedPresetModified());
+    saver.set ("bits", 7.0f);
+    auto movedFile = reopened (hostState (*saver.processor));
+    EXPECT_EQ (movedFile->processor->getLoadedPresetName(), file.getFileNameWithoutExtension());
+    EXPECT_TRUE (movedFile->processor->isLoadedPresetModified());
+
+    test::ProcessorFixture loader;
+    ASSERT_TRUE (loader.processor->loadPresetFile (file).wasOk());
+    EXPECT_EQ (loader.processor->getLoadedPresetName(), file.getFileNameWithoutExtension());
+    EXPECT_FALSE (loader.processor->isLoadedPresetModified());
+
+    // States without a name (a fresh instance's, and every state written before names were
+    // kept) are "Default", marked where they differ from it.
+    test::ProcessorFixture fresh;
+    EXPECT_FALSE (hostState (*fresh.processor).toString().contains ("presetName"));
+    const auto telephone = FactoryPresets::indexOf ("Telephone");
+    ASSERT_GE (telephone, 0);
+
+    for (const auto& [blob, modified] : { std::pair { hostState (*fresh.processor), false },
+                                          std::pair { FactoryPresets::stateBlob (telephone, fresh.processor->parameters), true } })
+    {
+        auto old = reopened (blob);
+        EXPECT_EQ (old->processor->getLoadedPresetName(), "Default");
+        EXPECT_EQ (old->processor->isLoadedPresetModified(), modified);
+    }
+
+    // Ardour reopening a session: the program it recorded first, then the state; the state's
+    // name wins.
+    test::ProcessorFixture session;
+    session.processor->setCurrentProgram (FactoryPresets::indexOf ("4-bit"));
+    session.set ("bits", 4.57f);
+    const auto saved = hostState (*session.processor);
+
+    test::ProcessorFixture ardour;
+    ardour.processor->setCurrentProgram (telephone);
+    ardour.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (ardour.processor->getLoadedPresetName(), "4-bit");
+    EXPECT_TRUE (ardour.processor->isLoadedPresetModified());
+    EXPECT_NEAR (ardour.get ("bits"), 4.57f, 1.0e-4f);
 }

@@ -444,6 +444,21 @@ TEST (Lv2Plugin, StateIsTheProcessorsBlobUnderTheKeyEarlierBuildsUsed)
     target.process (testSignal (512), 512);
     EXPECT_FLOAT_EQ (target.value ("bits"), 12.0f);
 
+    // A factory preset from the host's list, whose state a host restores with its ports:
+    // the editor names it as the host does.
+    const auto presets = Lv2Turtle::presets (source.plugin().getProcessor());
+    const auto telephone = presets.fromFirstOccurrenceOf ("rdfs:label \"Telephone\"", false, false)
+                                  .fromFirstOccurrenceOf ("<" + Lv2Plugin::stateKey() + "> \"", false, false)
+                                  .upToFirstOccurrenceOf ("\"", false, false);
+    ASSERT_TRUE (telephone.isNotEmpty());
+    Store preset;
+    preset.values[key] = { telephone.toStdString(), urid (LV2_ATOM__String) };
+    Instance listener (features);
+    listener.activate();
+    ASSERT_EQ (stateInterface->restore (listener.handle, retrieveFunction, &preset, 0, features), LV2_STATE_SUCCESS);
+    EXPECT_EQ (listener.plugin().getProcessor().getLoadedPresetName(), "Telephone");
+    EXPECT_FALSE (listener.plugin().getProcessor().isLoadedPresetModified());
+
     // Without the map a host cannot store anything: said so, not a crash.
     Instance bare (noFeatures);
     EXPECT_EQ (stateInterface->save (bare.handle, storeFunction, &store, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
