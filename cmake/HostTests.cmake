@@ -50,7 +50,7 @@ endif()
 # The LV2 editor embedded by the framework's hosting needs a display.
 if(VOZ_XVFB_RUN)
     add_test(NAME plugin_validator_lv2_editor
-             COMMAND ${VOZ_XVFB_RUN} -a -s "${VOZ_XVFB_SCREEN}" $<TARGET_FILE:plugin_validator> --gtest_filter=*EditorOpensAndCloses*:*EditorControlsMoveTheHost*:*TheHostResizesTheEditor*)
+             COMMAND ${VOZ_XVFB_RUN} -a -s "${VOZ_XVFB_SCREEN}" $<TARGET_FILE:plugin_validator> --gtest_filter=*EditorOpensAndCloses*:*EditorControlsMoveTheHost*:*TheEditorKeepsAListedSize*)
     set_tests_properties(plugin_validator_lv2_editor PROPERTIES LABELS "host;hosts;editor" RESOURCE_LOCK x-display)
 endif()
 

@@ -2,12 +2,25 @@
 
 #include <cmath>
 
-float EditorScale::toFit (juce::Rectangle<int> layout, int width, int height) noexcept
+float EditorScale::listedAtOrBelow (float scale) noexcept
 {
-    if (layout.isEmpty())
-        return standard;
+    for (auto percent = choicesInPercent.rbegin(); percent != choicesInPercent.rend(); ++percent)
+        if ((float) *percent / 100.0f <= scale)
+            return (float) *percent / 100.0f;
 
-    return limited (juce::jmin ((float) width / (float) layout.getWidth(), (float) height / (float) layout.getHeight()));
+    return (float) choicesInPercent.front() / 100.0f;
+}
+
+float EditorScale::listedWithin (juce::Rectangle<int> layout, int width, int height) noexcept
+{
+    return largestThatFits (maximum, layout, { width, height });
+}
+
+bool EditorScale::fits (float scale, juce::Rectangle<int> layout, juce::Rectangle<int> area, juce::BorderSize<int> around) noexcept
+{
+    const auto size = sizeOf (layout, scale);
+    return size.getWidth() + around.getLeftAndRight() <= area.getWidth()
+        && size.getHeight() + around.getTopAndBottom() <= area.getHeight();
 }
 
 juce::Rectangle<int> EditorScale::sizeOf (juce::Rectangle<int> layout, float scale) noexcept
@@ -18,18 +31,10 @@ juce::Rectangle<int> EditorScale::sizeOf (juce::Rectangle<int> layout, float sca
 float EditorScale::largestThatFits (float wanted, juce::Rectangle<int> layout, juce::Rectangle<int> area,
                                     juce::BorderSize<int> around) noexcept
 {
-    const auto fits = [&] (float scale)
-    {
-        const auto size = sizeOf (layout, scale);
-        return size.getWidth() + around.getLeftAndRight() <= area.getWidth()
-            && size.getHeight() + around.getTopAndBottom() <= area.getHeight();
-    };
-
-    if (fits (wanted))
-        return wanted;
+    wanted = listedAtOrBelow (wanted);
 
     for (auto percent = choicesInPercent.rbegin(); percent != choicesInPercent.rend(); ++percent)
-        if (const auto scale = (float) *percent / 100.0f; scale < wanted && fits (scale))
+        if (const auto scale = (float) *percent / 100.0f; scale <= wanted && fits (scale, layout, area, around))
             return scale;
 
     return (float) choicesInPercent.front() / 100.0f;

@@ -198,14 +198,11 @@ PluginEditor::PluginEditor (BitCrusherAudioProcessor& owner, juce::AudioProcesso
     keyboard = std::make_unique<KeyboardNavigation> (*this, controlsInTabOrder());
     setWantsKeyboardFocus (true);
 
-    // Aspect locked, from 75 % to 200 %, by the corner, the list or the host. The limits
-    // resize the editor at once, so the scale it opens at is read first.
+    // Only ever at a listed size, chosen in the list: the editor says it cannot be resized,
+    // so a host's window has exactly its size and follows when the list changes it.
     const auto openingScale = audioProcessor.getEditorScale();
-    const auto layout = getLayoutBounds();
-    setResizable (true, true);
-    setResizeLimits (sizeAt (EditorScale::minimum).getWidth(), sizeAt (EditorScale::minimum).getHeight(),
-                     sizeAt (EditorScale::maximum).getWidth(), sizeAt (EditorScale::maximum).getHeight());
-    getConstrainer()->setFixedAspectRatio ((double) layout.getWidth() / (double) layout.getHeight());
+    setResizable (false, false);
+    scaleList->addMouseListener (this, false);
 
     setScale (openingScale);
 }
@@ -260,12 +257,17 @@ void PluginEditor::resized()
 {
     analyser.setBounds (180, 100, 390, 98);
 
-    // The size the list asked for keeps its exact scale; any other (the corner, the host)
-    // shows the layout as large as it fits.
+    // A size from elsewhere (a host that sets one anyway): the largest listed one inside it.
     if (sizeAt (scale) != getLocalBounds())
     {
-        scale = EditorScale::toFit (getLayoutBounds(), getWidth(), getHeight());
+        scale = EditorScale::listedWithin (getLayoutBounds(), getWidth(), getHeight());
         scaleIsUsersChoice = true;
+
+        if (const auto listed = sizeAt (scale); listed != getLocalBounds())
+        {
+            setSize (listed.getWidth(), listed.getHeight());
+            return;
+        }
     }
 
     // The children keep their layout bounds; a transform shows them at the scale, so text
@@ -312,7 +314,7 @@ void PluginEditor::openManual()
 void PluginEditor::setScale (float newScale, bool isUsersChoice)
 {
     scaleIsUsersChoice = isUsersChoice;
-    scale = EditorScale::limited (newScale);
+    scale = EditorScale::listedAtOrBelow (EditorScale::limited (newScale));
     const auto size = sizeAt (scale);
 
     if (size == getLocalBounds())
@@ -437,6 +439,8 @@ void PluginEditor::parentHierarchyChanged()
                 setScale (fitting, false);
     }
 
+    offerScalesThatFitTheScreen();
+
     // The application's window adds its title bar, frame and notice to the editor, and
     // places itself before it shows; once it has, it is made to fit its screen too.
     if (juce::JUCEApplicationBase::isStandaloneApp() && ! windowFitted)
@@ -451,6 +455,40 @@ void PluginEditor::parentHierarchyChanged()
             });
         }
     }
+}
+
+void PluginEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.eventComponent == scaleList)
+        offerScalesThatFitTheScreen();
+}
+
+juce::BorderSize<int> PluginEditor::windowBorder() const
+{
+    // The application's own window adds its title bar, frame and notice; a host's window
+    // adds what the editor cannot know of, and the editor alone is what must fit.
+    if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()); window != nullptr)
+        return { 0, 0, window->getHeight() - getHeight(), window->getWidth() - getWidth() };
+
+    return {};
+}
+
+void PluginEditor::offerScalesThatFitTheScreen()
+{
+    if (auto* peer = getPeer())
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (peer->getBounds()))
+            offerScalesThatFit (display->userArea);
+}
+
+void PluginEditor::offerScalesThatFit (juce::Rectangle<int> usableArea)
+{
+    if (scaleList == nullptr)
+        return;
+
+    const auto largest = EditorScale::largestThatFits (EditorScale::maximum, getLayoutBounds(), usableArea, windowBorder());
+
+    for (size_t i = 0; i < EditorScale::choicesInPercent.size(); ++i)
+        scaleList->setItemEnabled ((int) i + 1, (float) EditorScale::choicesInPercent[i] / 100.0f <= largest);
 }
 
 void PluginEditor::fitWindowOnScreen (juce::DocumentWindow& window)
@@ -480,7 +518,7 @@ void PluginEditor::setTooltips()
         { saveButton, "Save the settings as a preset file" },
         { undoButton, "Undo the last change (Ctrl+Z)" },
         { redoButton, "Redo the last undone change (Ctrl+Shift+Z or Ctrl+Y)" },
-        { scaleList, "Size of the editor, 75 to 200 %; the corner at the bottom right resizes it too" },
+        { scaleList, "Size of the editor, 75 to 200 %; sizes larger than the screen are greyed" },
         { helpButton, "Open the manual in your web browser" },
     };
 

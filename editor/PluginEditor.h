@@ -45,7 +45,9 @@ public:
     /** Draws the ring around the control that has the keyboard focus. */
     void paintOverChildren (juce::Graphics& g) override;
 
-    /** Places the analyser, and shows every child at the scale the editor's size gives. */
+    /** Places the analyser, and shows every child at the editor's scale. A size the editor
+        did not choose (a host that sets one although the editor says it cannot be resized)
+        gives way to the largest listed size that fits into it. */
     void resized() override;
 
     /** Does nothing: list choices reach the parameters through the attachments. */
@@ -68,7 +70,7 @@ public:
     /** Replaces how the help button finds the manual (ManualLocation::find by default). */
     void setManualFinder (std::function<juce::File()> finder);
 
-    /** Resizes the editor to the scale (EditorScale's limits apply), as the list does. A
+    /** Resizes the editor to the scale (the listed one at or below it), as the list does. A
         scale that is not the user's choice (one made to fit the screen) is not kept in the
         instance's state. */
     void setScale (float newScale, bool isUsersChoice = true);
@@ -82,8 +84,18 @@ public:
     /** The editor's size at a scale: the layout's, scaled and rounded to whole pixels. */
     static juce::Rectangle<int> sizeAt (float scale);
 
+    /** Brings the size list up to date with the screen before it opens. */
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    /** Greys the listed sizes at which the editor (in the application's window, with that
+        window around it) would not fit the usable area of a screen; the largest that fits,
+        or the smallest listed on a screen too small for any, stays offered. */
+    void offerScalesThatFit (juce::Rectangle<int> usableArea);
+
 private:
     void fitWindowOnScreen (juce::DocumentWindow& window);
+    void offerScalesThatFitTheScreen();
+    juce::BorderSize<int> windowBorder() const;
 
     enum LookIndex
     {

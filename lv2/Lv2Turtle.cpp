@@ -243,7 +243,7 @@ juce::String Lv2Turtle::description (const juce::AudioProcessor& processor)
     ttl << "<" << uiUri << ">\n"
         << "\ta ui:X11UI ;\n"
         << "\tlv2:requiredFeature ui:idleInterface , ui:parent ;\n"
-        << "\tlv2:optionalFeature ui:resize , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "\tlv2:optionalFeature ui:resize , ui:noUserResize , <http://lv2plug.in/ns/ext/instance-access> ;\n"
         << "\tlv2:extensionData ui:idleInterface , ui:resize .\n";
 
     return ttl;

@@ -66,10 +66,21 @@ void Lv2Ui::resized()
 
 int Lv2Ui::resizeByHost (int width, int height)
 {
+    const juce::ScopedValueSetter<bool> inside (insideHostsResize, true);
+
     if (width > 0 && height > 0)
         setSize (width, height);
 
     return 0;
+}
+
+void Lv2Ui::tellHostTheSize()
+{
+    // Never from inside the host's own call into the UI: it may not expect one back there.
+    sizeToTell = insideHostsResize;
+
+    if (! sizeToTell && hostResize != nullptr)
+        hostResize->ui_resize (hostResize->handle, getWidth(), getHeight());
 }
 
 void Lv2Ui::childBoundsChanged (juce::Component* child)
@@ -79,9 +90,7 @@ void Lv2Ui::childBoundsChanged (juce::Component* child)
         return;
 
     setSize (editor->getWidth(), editor->getHeight());
-
-    if (hostResize != nullptr)
-        hostResize->ui_resize (hostResize->handle, getWidth(), getHeight());
+    tellHostTheSize();
 }
 
 void Lv2Ui::portEvent (uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer)
@@ -117,6 +126,10 @@ int Lv2Ui::idle()
 {
     get().deliverPendingMessages();
     sendChangesToHost();
+
+    if (sizeToTell)
+        tellHostTheSize();
+
     return 0;
 }
 

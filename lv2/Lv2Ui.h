@@ -17,8 +17,10 @@
     idle call each parameter whose value differs from what the host last knew is written
     to its port, whatever changed it (a knob, a preset loaded in the editor, undo).
 
-    The UI can be resized both ways (ui:resize): by the host, and by the editor itself, of
-    which the host is told.
+    The UI says it is not for the user to resize (ui:noUserResize): the editor changes its
+    size itself, to one of its listed sizes, and tells the host (ui:resize). A host that
+    gives it another size anyway gets the largest listed size that fits into it, and hears
+    so at the next idle call, outside its own call.
 
     The host's UI thread is the framework's message thread for as long as the UI exists,
     component included: the message loop is held by the first base class, built before
@@ -44,17 +46,19 @@ public:
     /** Delivers the editor's messages and tells the host what changed; 0 while open. */
     int idle();
 
-    /** The host gives the UI a new size: the editor shows itself as large as fits; 0. */
+    /** The host gives the UI a new size: the editor takes the largest listed size inside
+        it, which the host hears of at the next idle call; 0. */
     int resizeByHost (int width, int height);
 
     void resized() override;
 
-    /** The editor resized itself (its corner, its size list): the window follows, and the
+    /** The editor resized itself (its size list, its screen): the window follows, and the
         host hears of it. */
     void childBoundsChanged (juce::Component* child) override;
 
 private:
     void sendChangesToHost();
+    void tellHostTheSize();
 
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
@@ -66,4 +70,5 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     const LV2UI_Resize* hostResize = nullptr;
     bool withSidechain = false;
+    bool insideHostsResize = false, sizeToTell = false;
 };

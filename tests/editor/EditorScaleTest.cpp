@@ -145,16 +145,16 @@ TEST (EditorScale, AtEverySizeEachControlLiesInsideItsGroupAndNoTwoOverlap)
                 groupOf[child] = group;
     }
 
-    // The list's choices, and sizes a corner drag or a host leaves (not of the layout's aspect).
+    // Every size in the list.
     struct Size { int width, height; float scale; };
     const Size sizes[] { { 563, 578, 0.75f }, { 750, 770, 1.0f }, { 938, 963, 1.25f }, { 1125, 1155, 1.5f },
-                         { 1500, 1540, 2.0f }, { 1000, 1000, 1000.0f / 770.0f }, { 800, 1200, 800.0f / 750.0f } };
+                         { 1313, 1348, 1.75f }, { 1500, 1540, 2.0f } };
 
     for (const auto& size : sizes)
     {
         SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
-        editor.setSize (size.width, size.height);
-        ASSERT_NEAR (editor.getScale(), size.scale, 1.0e-3f);
+        editor.setScale (size.scale);
+        ASSERT_EQ (editor.getBounds(), juce::Rectangle<int> (size.width, size.height));
 
         const auto tolerance = 0.01f;
         const auto header = juce::Rectangle<float> (0.0f, 0.0f, (float) editor.getWidth(), headerBottom * size.scale);
@@ -187,7 +187,7 @@ TEST (EditorScale, AtEverySizeEachControlLiesInsideItsGroupAndNoTwoOverlap)
     }
 }
 
-TEST (EditorScale, TheListTheCornerAndTheHostAgreeOnTheSizeWhichTheStateKeeps)
+TEST (EditorScale, TheEditorIsOnlyEverAtAListedSizeWhichTheStateKeeps)
 {
     OpenEditor open;
     auto& editor = *open.editor;
@@ -195,7 +195,7 @@ TEST (EditorScale, TheListTheCornerAndTheHostAgreeOnTheSizeWhichTheStateKeeps)
     auto& processor = *open.fixture.processor;
 
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (750, 770));
-    EXPECT_TRUE (editor.isResizable());
+    EXPECT_FALSE (editor.isResizable());
     EXPECT_EQ (list.getText(), "100 %");
     EXPECT_EQ (list.getNumItems(), 6);
     EXPECT_EQ (list.getItemText (0), "75 %");
@@ -206,36 +206,39 @@ TEST (EditorScale, TheListTheCornerAndTheHostAgreeOnTheSizeWhichTheStateKeeps)
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (1125, 1155));
     EXPECT_EQ (processor.getEditorScale(), 1.5f);
 
-    // The corner (and a VST3 host's checkSizeConstraint) go through the constrainer: the
-    // aspect is kept, from 75 to 200 %.
-    const juce::Rectangle<int> drags[] { { 5000, 5000 }, { 10, 10 }, { 900, 2000 }, { 2000, 300 }, { 900, 924 } };
+    // A host that sets another size anyway: the largest listed size inside it, or the
+    // smallest; never one between.
+    struct Offer { juce::Rectangle<int> size; juce::Rectangle<int> settled; };
+    const Offer offers[] { { { 5000, 5000 }, { 1500, 1540 } }, { { 10, 10 }, { 563, 578 } }, { { 900, 2000 }, { 750, 770 } },
+                           { { 2000, 1000 }, { 938, 963 } }, { { 998, 1024 }, { 938, 963 } }, { { 1125, 1155 }, { 1125, 1155 } } };
 
-    for (const auto& drag : drags)
+    for (const auto& offer : offers)
     {
-        editor.getConstrainer()->setBoundsForComponent (&editor, drag, false, false, true, true);
-        EXPECT_GE (editor.getWidth(), 562) << drag.toString();
-        EXPECT_LE (editor.getWidth(), 1500) << drag.toString();
-        EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 750.0 / 770.0, 0.002) << drag.toString();
-
-        if (drag.getWidth() >= 5000 || drag.getWidth() <= 10)
-        {
-            EXPECT_EQ (editor.getWidth(), drag.getWidth() >= 5000 ? 1500 : 563) << drag.toString();
-        }
+        editor.setSize (offer.size.getWidth(), offer.size.getHeight());
+        EXPECT_EQ (editor.getBounds(), offer.settled) << offer.size.toString();
+        EXPECT_EQ (list.getText(), EditorScale::toText (editor.getScale())) << offer.size.toString();
+        EXPECT_EQ (list.getSelectedItemIndex() >= 0, true) << offer.size.toString();
     }
 
-    EXPECT_NEAR (editor.getScale(), 1.2f, 0.002f);
-    EXPECT_EQ (list.getText(), EditorScale::toText (editor.getScale()));
-    EXPECT_EQ (processor.getEditorScale(), editor.getScale());
+    list.setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (processor.getEditorScale(), 1.25f);
 
-    // Kept in the state: a new instance given it opens its editor at that size.
+    // Kept in the state: a new instance given it opens its editor at that size, and one kept
+    // by an earlier version between two listed sizes opens at the listed one below it.
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     test::ProcessorFixture restored;
     restored.processor->setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (restored.processor->getEditorScale(), 1.2f);
+    EXPECT_EQ (restored.processor->getEditorScale(), 1.25f);
 
     std::unique_ptr<juce::AudioProcessorEditor> reopened (restored.processor->createEditorIfNeeded());
-    EXPECT_EQ (reopened->getBounds(), juce::Rectangle<int> (900, 924));
+    EXPECT_EQ (reopened->getBounds(), juce::Rectangle<int> (938, 963));
+
+    test::ProcessorFixture older;
+    older.processor->setEditorScale (1.33f);
+    std::unique_ptr<juce::AudioProcessorEditor> olderEditor (older.processor->createEditorIfNeeded());
+    EXPECT_EQ (olderEditor->getBounds(), juce::Rectangle<int> (938, 963));
+    older.processor->editorBeingDeleted (olderEditor.get());
 
     // A size is no change to the sound: the preset's name shows as unchanged.
     const auto presetName = [&]
@@ -349,7 +352,7 @@ TEST (EditorScale, TheSizeAnEditorOpensAtIsTheLargestThatFitsItsScreen)
         { 1.0f, { 1280, 720 }, window, 0.75f },
         { 1.5f, { 1366, 768 }, {}, 0.75f },       // a kept size too large: the largest listed below it
         { 2.0f, { 1600, 1100 }, window, 1.25f },
-        { 1.3f, { 1920, 1080 }, window, 1.3f },   // a size the corner left, not in the list: kept if it fits
+        { 1.3f, { 1920, 1080 }, window, 1.25f },  // a size kept by an earlier version: the listed one below
         { 1.3f, { 1920, 1000 }, window, 1.0f },
         { 1.0f, { 400, 300 }, {}, 0.75f },        // nothing fits: the smallest listed
     };
@@ -357,6 +360,34 @@ TEST (EditorScale, TheSizeAnEditorOpensAtIsTheLargestThatFitsItsScreen)
     for (const auto& c : cases)
         EXPECT_EQ (EditorScale::largestThatFits (c.wanted, layout, c.area, c.around), c.expected)
             << c.wanted << " on " << c.area.toString() << " with " << c.around.getTopAndBottom() << " px around";
+}
+
+TEST (EditorScale, SizesLargerThanTheScreenAreGreyedAndTheLargestThatFitsIsOffered)
+{
+    OpenEditor open;
+    auto& list = open.scaleList();
+    const auto enabled = [&]
+    {
+        juce::String percent;
+
+        for (int i = 0; i < list.getNumItems(); ++i)
+            if (list.isItemEnabled (list.getItemId (i)))
+                percent << list.getItemText (i).upToFirstOccurrenceOf (" ", false, false) << " ";
+
+        return percent.trim();
+    };
+
+    const struct { juce::Rectangle<int> area; const char* offered; } screens[] {
+        { { 2560, 1440 }, "75 100 125 150 175" }, { { 3840, 2160 }, "75 100 125 150 175 200" },
+        { { 1920, 1050 }, "75 100 125" },         { { 1366, 740 }, "75" },
+        { { 400, 300 }, "75" },
+    };
+
+    for (const auto& screen : screens)
+    {
+        open.editor->offerScalesThatFit (screen.area);
+        EXPECT_EQ (enabled(), screen.offered) << screen.area.toString();
+    }
 }
 
 TEST (EditorScale, ASizeShrunkToFitTheScreenLeavesTheKeptSizeUntilTheUserPicksOne)

@@ -97,14 +97,12 @@ TEST (Editor, ChildrenInCreationOrderWithNamesKindsAndBounds)
         { "Strip", 'X', 15, 652, 720, 110 },
         { "Preset Selector", 'P', 410, 22, 142, 48 }, { "Help button", 'B', 627, 4, 22, 18 },
         { "Scale List", 'C', 655, 4, 80, 18 },
-        // The framework's corner for resizing.
-        { "", '?', 732, 752, 18, 18 },
     };
 
     EditorFixture f;
     EXPECT_EQ (f.editor->getWidth(), 750);
     EXPECT_EQ (f.editor->getHeight(), 770);
-    EXPECT_TRUE (f.editor->isResizable());
+    EXPECT_FALSE (f.editor->isResizable()); // only its size list resizes it
 
     const auto& children = f.editor->getChildren();
     ASSERT_EQ (children.size(), (int) std::size (expected));

@@ -827,7 +827,7 @@ TEST_P (Validator, EditorControlsMoveTheHostsParameters)
     audio.stop();
 }
 
-TEST_P (Validator, TheHostResizesTheEditorAndASessionReopensItAtThatSize)
+TEST_P (Validator, TheEditorKeepsAListedSizeWhateverTheHostSetsAndASessionReopensItThere)
 {
     if (! displayWithDesktopAtoms)
         GTEST_SKIP() << "editor: needs an X display (ctest runs this under Xvfb)";
@@ -847,21 +847,28 @@ TEST_P (Validator, TheHostResizesTheEditorAndASessionReopensItAtThatSize)
     ASSERT_TRUE (test::dispatchUntil ([&] { return editor->getBounds().getBottomRight() == juce::Point<int> (750, 770); }))
         << "editor: " << format().name << ", opened at " << editor->getBounds().toString();
 
-    // The host asks for 150 % wide and taller than the aspect. A VST3 host asks the plugin
-    // first (canResize, checkSizeConstraint), which keeps the aspect; an LV2 host sets the
-    // size (ui:resize; the framework offers it only to a UI without ui:noUserResize), and the
-    // editor shows itself as large as fits.
+    // The editor is not for the host to resize (VST3 canResize, LV2 ui:noUserResize): the
+    // framework's host offers no resizing. One that sets a size anyway: an LV2 UI is given it
+    // (ui:resize), takes the largest listed size inside it and tells the host, whose window
+    // follows; a VST3 host asks the view its size, which stays the listed one.
     const auto isLv2 = juce::String (format().name) == "LV2";
+    EXPECT_FALSE (editor->isResizable()) << "editor: " << format().name;
+
+    editor->setSize (1125, 1300);
 
     if (isLv2)
     {
-        EXPECT_TRUE (editor->isResizable()) << "editor: LV2";
+        EXPECT_TRUE (test::dispatchUntil ([&] { return editor->getBounds().getBottomRight() == juce::Point<int> (1125, 1155); }))
+            << "editor: LV2, offered 1125 x 1300, at " << editor->getBounds().toString();
+    }
+    else
+    {
+        auto* embedded = editor->getNumChildComponents() > 0 ? editor->getChildComponent (0) : nullptr;
+        ASSERT_NE (embedded, nullptr);
+        EXPECT_TRUE (test::dispatchUntil ([&] { return embedded->getBounds().getBottomRight() == juce::Point<int> (750, 770); }))
+            << "editor: VST3, offered 1125 x 1300, the view at " << embedded->getBounds().toString();
     }
 
-    const auto expected = isLv2 ? juce::Point<int> (1125, 1300) : juce::Point<int> (1125, 1155);
-    editor->setSize (1125, 1300);
-    EXPECT_TRUE (test::dispatchUntil ([&] { return editor->getBounds().getBottomRight() == expected; }))
-        << "editor: " << format().name << ", resized to " << editor->getBounds().toString();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     editor = nullptr;
 
@@ -874,7 +881,8 @@ TEST_P (Validator, TheHostResizesTheEditorAndASessionReopensItAtThatSize)
     std::unique_ptr<juce::AudioProcessorEditor> reopened (second->createEditorIfNeeded());
     ASSERT_NE (reopened, nullptr);
     showing (*reopened);
-    EXPECT_TRUE (test::dispatchUntil ([&] { return reopened->getBounds().getBottomRight() == juce::Point<int> (1125, 1155); }))
+    const auto kept = isLv2 ? juce::Point<int> (1125, 1155) : juce::Point<int> (750, 770);
+    EXPECT_TRUE (test::dispatchUntil ([&] { return reopened->getBounds().getBottomRight() == kept; }))
         << "editor: " << format().name << ", the session's editor opened at " << reopened->getBounds().toString();
     reopened = nullptr;
 }

@@ -474,6 +474,8 @@ namespace
 
         size_t timersOnTheHostsLoop() const { return frame.numberOfTimers(); }
 
+        IPlugView* editorView() const { return view; }
+
         /** Turns the host's loop so many times (each waits up to 5 ms for something to do). */
         void turnHostLoop (int turns)
         {
@@ -723,6 +725,50 @@ TEST (Vst3Callbacks, WithTheEditorShownTheCallsComeThroughTheHostsRunLoop)
     ASSERT_TRUE (plugin.error.empty()) << plugin.error;
     ASSERT_TRUE (plugin.openEditor()) << "the editor did not open in an X11 window";
     checkHostCalls (plugin, true);
+}
+
+TEST (Vst3Callbacks, TheEditorSaysItKeepsItsSizeAndSettlesOnAListedOneWhateverTheHostOffers)
+{
+    Plugin plugin;
+    ASSERT_TRUE (plugin.error.empty()) << plugin.error;
+    ASSERT_TRUE (plugin.openEditor()) << "the editor did not open in an X11 window";
+    auto* view = plugin.editorView();
+    const auto sizeOf = [] (const ViewRect& r) { return std::to_string (r.getWidth()) + " x " + std::to_string (r.getHeight()); };
+    const auto shownSize = [&]
+    {
+        ViewRect size;
+        InsideHostCall inside;
+        return view->getSize (&size) == kResultTrue ? sizeOf (size) : std::string ("no size");
+    };
+
+    EXPECT_EQ (shownSize(), "750 x 770");
+
+    // Not for the host to resize: a host that asks what size would do hears the editor's own.
+    {
+        InsideHostCall inside;
+        EXPECT_EQ (view->canResize(), kResultFalse);
+        ViewRect offered { 0, 0, 998, 1024 };
+        EXPECT_EQ (view->checkSizeConstraint (&offered), kResultTrue);
+        EXPECT_EQ (sizeOf (offered), "750 x 770");
+    }
+
+    // A host that sets a size anyway: the largest listed size inside it, or the smallest.
+    const struct { ViewRect offered; const char* settled; } offers[] {
+        { { 0, 0, 1125, 1300 }, "1125 x 1155" }, { { 0, 0, 998, 1024 }, "938 x 963" },
+        { { 0, 0, 300, 200 }, "563 x 578" }, { { 0, 0, 750, 770 }, "750 x 770" },
+    };
+
+    for (auto offer : offers)
+    {
+        {
+            InsideHostCall inside;
+            EXPECT_EQ (view->onSize (&offer.offered), kResultTrue);
+        }
+        plugin.turnHostLoop (2);
+        EXPECT_EQ (shownSize(), offer.settled);
+    }
+
+    EXPECT_EQ (callsOutOfPlace (plugin.handler), "");
 }
 
 TEST (Vst3Callbacks, AHostThatLetGoRightAfterAProgramChangeHearsNothingMore)

@@ -333,26 +333,47 @@ TEST (Lv2Ui, TheEditorAndTheHostResizeEachOther)
     ASSERT_FALSE (sizes.asked.empty());
     EXPECT_EQ (sizes.asked.back(), juce::Point<int> (1125, 1155));
 
-    // The editor resizes itself (its list, its corner): the window follows and the host hears.
+    // The editor resizes itself (its size list): the window follows and the host hears.
     editor->setScale (0.75f);
     EXPECT_EQ (sizes.asked.back(), juce::Point<int> (563, 578));
     EXPECT_EQ (ui.getBounds().getBottomRight(), juce::Point<int> (563, 578));
 
-    // The host resizes the UI: the editor fills it as far as its aspect lets it, and the
-    // host is not told its own size back.
+    // A host that sets another size although the UI says it is not for the user to resize:
+    // the editor takes the largest listed size inside it (the smallest, when none fits), and
+    // the host hears of it at its next idle call, never from inside its own call. A size
+    // that is the editor's own is not told back.
     const auto* uiResize = static_cast<const LV2UI_Resize*> (descriptor->extension_data (LV2_UI__resize));
+    const auto* idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
     ASSERT_NE (uiResize, nullptr);
-    const auto told = sizes.asked.size();
+    ASSERT_NE (idle, nullptr);
 
-    EXPECT_EQ (uiResize->ui_resize (handle, 1500, 1540), 0);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1500, 1540));
-    EXPECT_EQ (editor->getScale(), 2.0f);
+    const struct { int width, height; juce::Point<int> settled; } offers[] {
+        { 1500, 1540, { 1500, 1540 } }, { 900, 1200, { 750, 770 } }, { 998, 1024, { 938, 963 } }, { 300, 200, { 563, 578 } },
+    };
 
-    EXPECT_EQ (uiResize->ui_resize (handle, 900, 1200), 0);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (900, 1200));
-    EXPECT_NEAR (editor->getScale(), 1.2f, 1.0e-6f);
-    EXPECT_NEAR (plugin.plugin().getProcessor().getEditorScale(), 1.2f, 1.0e-6f);
-    EXPECT_EQ (sizes.asked.size(), told);
+    for (const auto& offer : offers)
+    {
+        SCOPED_TRACE (juce::String (offer.width) + " x " + juce::String (offer.height));
+        const auto told = sizes.asked.size();
+        EXPECT_EQ (uiResize->ui_resize (handle, offer.width, offer.height), 0);
+        EXPECT_EQ (editor->getBounds().getBottomRight(), offer.settled);
+        EXPECT_EQ (ui.getBounds().getBottomRight(), offer.settled);
+        EXPECT_EQ (sizes.asked.size(), told) << "told inside the host's own call";
+
+        EXPECT_EQ (idle->idle (handle), 0);
+
+        if (offer.settled == juce::Point<int> (offer.width, offer.height))
+        {
+            EXPECT_EQ (sizes.asked.size(), told);
+        }
+        else
+        {
+            ASSERT_EQ (sizes.asked.size(), told + 1);
+            EXPECT_EQ (sizes.asked.back(), offer.settled);
+        }
+    }
+
+    EXPECT_EQ (plugin.plugin().getProcessor().getEditorScale(), 0.75f);
 
     descriptor->cleanup (handle);
 }
