@@ -276,6 +276,29 @@ voz_mend(voz_vst3_wrapper [=[
             }
 ]=])
 
+# A program the host loads is no edit: the host learns its values as it learns a restored
+# state's, by reading them again (kParamValuesChanged) once its call has returned. Ardour 7
+# takes every value it reads that way and had not heard of for a change the user made (it
+# shows the preset as modified, "* Telephone", and keeps that in the session), while values
+# that come with a block's output parameter changes it takes quietly. So a program's values
+# go out with the next block too, and the request to read them waits for that block, or at
+# most ten turns of the host's loop when no block comes (processing stopped).
+voz_mend(voz_vst3_wrapper
+    "    void setParameterValue (Steinberg::int32 paramIndex, float value)\n    {"
+    "    std::atomic<uint32> blocksProcessed { 0 };\n\n    void setParameterValue (Steinberg::int32 paramIndex, float value)\n    {")
+voz_mend(voz_vst3_wrapper
+    "                                                                queue->addPoint (0, value, pointIndex);\n                                                            }\n                                                        });\n        }"
+    "                                                                queue->addPoint (0, value, pointIndex);\n                                                            }\n                                                        });\n\n            comPluginInstance->blocksProcessed.fetch_add (1);\n        }")
+voz_mend(voz_vst3_wrapper
+    "                        if (auto* changedParam = audioProcessor->getParamForVSTParamID (vstParamId))\n                            EditController::setParamNormalized (vstParamId, (double) changedParam->getValue());\n\n                flags |= Vst::kParamValuesChanged;"
+    "                        if (auto* changedParam = audioProcessor->getParamForVSTParamID (vstParamId))\n                        {\n                            EditController::setParamNormalized (vstParamId, (double) changedParam->getValue());\n                            audioProcessor->setParameterValue (audioProcessor->findCacheIndexForParamID (vstParamId), changedParam->getValue());\n                        }\n\n                readAgainAfterBlock = audioProcessor->blocksProcessed.load() + 1;\n                turnsWaitedForBlock = 0;\n                flags |= Vst::kParamValuesChanged;")
+voz_mend(voz_vst3_wrapper
+    "        if (! hostUiThread.isCurrent() || ScopedHostCall::isInside())\n            return;\n\n        auto flags = callsWaiting.exchange (0);"
+    "        if (! hostUiThread.isCurrent() || ScopedHostCall::isInside())\n            return;\n\n        if ((callsWaiting.load() & Vst::kParamValuesChanged) != 0 && audioProcessor != nullptr\n             && (int32) (audioProcessor->blocksProcessed.load() - readAgainAfterBlock.load()) < 0 && ++turnsWaitedForBlock < 10)\n            return;\n\n        auto flags = callsWaiting.exchange (0);")
+voz_mend(voz_vst3_wrapper
+    "    std::atomic<int32> callsWaiting { 0 };"
+    "    std::atomic<int32> callsWaiting { 0 };\n    std::atomic<uint32> readAgainAfterBlock { 0 };\n    int turnsWaitedForBlock = 0;")
+
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/VST3/juce_VST3_Wrapper.cpp "${voz_vst3_wrapper}")
 file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp "#include \"VST3/juce_VST3_Wrapper.cpp\"\n")
 set_source_files_properties(${voz_vst3_client}/juce_audio_plugin_client_VST3.cpp PROPERTIES HEADER_FILE_ONLY TRUE)

@@ -334,7 +334,7 @@ one_run() {
     saved_state lv2 > "$out/$run_name-lv2-state.xml"
     expect_text "Ardour's record of the VST3 preset" "$(ardours_record vst3)" "^Telephone modified"
     expect_text "Ardour's record of the LV2 preset" "$(ardours_record lv2)" "^AM Radio modified"
-    rate_saved=$(sed -n 's/.*id="Rate" value="\([^"]*\)".*/\1/p' "$out/$run_name-vst3-state.xml")
+    rate_saved=$(grep -ao 'id="Rate" value="[^"]*"' "$out/$run_name-vst3-state.xml" | sed 's/.*value="\([^"]*\)"/\1/')
 
     # Reopened: the same values, names and sizes.
     run_name=run$1-reopened
