@@ -727,6 +727,64 @@ TEST (Vst3Callbacks, WithTheEditorShownTheCallsComeThroughTheHostsRunLoop)
     checkHostCalls (plugin, true);
 }
 
+TEST (Vst3Callbacks, AProgramTheHostLoadsWhileBlocksComeIsNoEditAndItsValuesComeBeforeTheHostReadsThemAgain)
+{
+    // Ardour takes values it reads again (kParamValuesChanged) and had not heard of for the
+    // user's changes, and marks the preset it just loaded as modified; values that come with
+    // a block's output parameter changes it takes quietly. While the host's audio thread
+    // runs, a program's values come with a block before the host is asked to read them,
+    // also with the editor shown (the framework's message loop then runs on the host's thread).
+    Plugin plugin;
+    ASSERT_TRUE (plugin.error.empty()) << plugin.error;
+    ASSERT_TRUE (plugin.openEditor()) << "the editor did not open in an X11 window";
+    const auto program = plugin.parameterTitled (u"Program");
+    const auto dryWet = plugin.parameterTitled (u"Dry/Wet");
+    setUpProcessing (plugin);
+    {
+        InsideHostCall inside;
+        ASSERT_EQ (plugin.processor->setProcessing (true), kResultOk);
+    }
+
+    std::atomic<bool> stop { false }, carried { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<size_t> readAgainBeforeTheValues { 0 };
+    std::thread audio ([&]
+    {
+        while (! stop)
+        {
+            const auto out = processBlock (plugin, {});
+            ++blocks;
+
+            if (const auto found = out.find (dryWet); found != out.end() && found->second == 1.0 && ! carried)
+            {
+                readAgainBeforeTheValues = (size_t) hasRestart (plugin.handler, Vst::kParamValuesChanged);
+                carried = true;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    ASSERT_TRUE (plugin.waitFor ([&] { return blocks > 3; }));
+    plugin.handler.clear();
+    {
+        InsideHostCall inside;
+        plugin.controller->setParamNormalized (program, plugin.programValue (u"Telephone"));
+    }
+    const auto readAgain = plugin.waitFor ([&] { return hasRestart (plugin.handler, Vst::kParamValuesChanged); });
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (readAgain) << "the host is never asked to read the program's values";
+    EXPECT_TRUE (carried) << "no block carried the program's values";
+    EXPECT_EQ (readAgainBeforeTheValues.load(), 0u) << "the host was asked to read the values before a block carried them";
+
+    for (const auto& call : plugin.handler.calls())
+        EXPECT_TRUE (call.name != "performEdit" && call.name != "beginEdit" && call.name != "endEdit") << call.name << ": a program loaded is no edit";
+
+    EXPECT_EQ (callsOutOfPlace (plugin.handler), "");
+}
+
 TEST (Vst3Callbacks, TheEditorSaysItKeepsItsSizeAndSettlesOnAListedOneWhateverTheHostOffers)
 {
     Plugin plugin;
