@@ -20,8 +20,9 @@ packages=(
     libgtest-dev libbenchmark-dev valgrind
     # real hosts for the host checks: LV2 tools and hosts, a JACK server without hardware
     lilv-utils lv2file jalv sordi jackd2 jack-stdio sox
-    # Ardour's headless sessions with both plugins (scripts/hosts/ardour.sh)
-    ardour
+    # Ardour's headless sessions with both plugins (scripts/hosts/ardour.sh), and its own
+    # windows under a window manager, read off the screen (scripts/hosts/ardour-gui.sh)
+    ardour openbox x11-utils tesseract-ocr tesseract-ocr-eng
     # packaging and its checks
     dpkg-dev lintian desktop-file-utils appstream man-db
     # headless GUI runs; the background picture's script; the editor's screenshots
