@@ -69,7 +69,13 @@ window() {
     return 1
 }
 
-click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.7}"; }
+# A click as a hand makes it: the pointer rests on the spot first (a menu that has just
+# opened takes a click only on an entry the pointer has been over).
+click() {
+    xdotool mousemove "$1" "$2"; sleep 0.3
+    xdotool mousemove $(($1 + 1)) "$2"; sleep 0.3
+    xdotool click 1; sleep "${3:-0.7}"
+}
 double_click() { xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1; sleep "${3:-1}"; }
 
 # The editor inside a plugin window: the child window of a listed size. Prints
