@@ -236,6 +236,11 @@ voz_mend(voz_vst3_wrapper
 voz_mend(voz_vst3_wrapper
     "           #if JUCE_LINUX || JUCE_BSD\n            eventHandler->unregisterHandlerForFrame (plugFrame);\n           #endif\n\n            return CPluginView::removed();"
     "            owner->hostUiThread.editorRemoved();\n\n           #if JUCE_LINUX || JUCE_BSD\n            eventHandler->unregisterHandlerForFrame (plugFrame);\n           #endif\n\n            return CPluginView::removed();")
+# A host that sets a size the editor does not take (it keeps to its listed sizes) hears the
+# size it settled on, once the host's call has returned: its window then has the editor's size.
+voz_mend(voz_vst3_wrapper
+    "                    component->setSize (rect.getWidth(), rect.getHeight());\n"
+    "                    component->setSize (rect.getWidth(), rect.getHeight());\n\n                    if (component->getSizeToContainChild().getWidth() != rect.getWidth() || component->getSizeToContainChild().getHeight() != rect.getHeight())\n                        MessageManager::callAsync ([wrapper = Component::SafePointer<ContentWrapperComponent> (component.get())]\n                        {\n                            if (wrapper != nullptr)\n                                wrapper->resizeHostWindow();\n                        });\n")
 voz_mend(voz_vst3_wrapper
     "                            owner.plugFrame->resizeView (&owner, &newSize);"
     "                            if (owner.owner->hostUiThread.isCurrent())\n                                owner.plugFrame->resizeView (&owner, &newSize);")

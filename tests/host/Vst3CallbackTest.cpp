@@ -96,6 +96,12 @@ namespace
         tresult PLUGIN_API startGroupEdit() override { return record ("startGroupEdit"); }
         tresult PLUGIN_API finishGroupEdit() override { return record ("finishGroupEdit"); }
 
+        /** The editor asked its frame for a size (recorded here with the other calls). */
+        void resizeViewTo (int width, int height)
+        {
+            record ("resizeView " + std::to_string (width) + " x " + std::to_string (height));
+        }
+
         std::vector<Callback> calls()
         {
             const std::lock_guard<std::mutex> lock { mutex };
@@ -116,10 +122,10 @@ namespace
         std::atomic<bool> letGo { false };
 
     private:
-        tresult record (const char* name, int32 flags = 0)
+        tresult record (std::string name, int32 flags = 0)
         {
             const std::lock_guard<std::mutex> lock { mutex };
-            recorded.push_back ({ name, hostCallDepth, flags, std::this_thread::get_id() == hostThread, letGo.load() });
+            recorded.push_back ({ std::move (name), hostCallDepth, flags, std::this_thread::get_id() == hostThread, letGo.load() });
             return kResultOk;
         }
 
@@ -174,10 +180,17 @@ namespace
         uint32 PLUGIN_API addRef() override { return 1; }
         uint32 PLUGIN_API release() override { return 1; }
 
+        /** A host that takes the size its editor asks for, and records it. */
         tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override
         {
+            if (sizesTold != nullptr)
+                sizesTold->resizeViewTo (size->getWidth(), size->getHeight());
+
+            InsideHostCall inside;
             return view->onSize (size);
         }
+
+        RecordingHandler* sizesTold = nullptr;
 
         tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
         {
@@ -475,6 +488,9 @@ namespace
         size_t timersOnTheHostsLoop() const { return frame.numberOfTimers(); }
 
         IPlugView* editorView() const { return view; }
+
+        /** The editor's frame records every size the editor asks for with the handler's calls. */
+        void tellSizesToTheHandler() { frame.sizesTold = &handler; }
 
         /** Turns the host's loop so many times (each waits up to 5 ms for something to do). */
         void turnHostLoop (int turns)
@@ -816,14 +832,27 @@ TEST (Vst3Callbacks, TheEditorSaysItKeepsItsSizeAndSettlesOnAListedOneWhateverTh
         { { 0, 0, 300, 200 }, "563 x 578" }, { { 0, 0, 750, 770 }, "750 x 770" },
     };
 
+    plugin.tellSizesToTheHandler();
+
     for (auto offer : offers)
     {
+        plugin.handler.clear();
         {
             InsideHostCall inside;
             EXPECT_EQ (view->onSize (&offer.offered), kResultTrue);
         }
-        plugin.turnHostLoop (2);
+        plugin.turnHostLoop (4);
         EXPECT_EQ (shownSize(), offer.settled);
+
+        // The host's window takes the size the editor settled on: the host is told it, unless
+        // it offered that very size.
+        std::string windowSize = sizeOf (offer.offered);
+
+        for (const auto& call : plugin.handler.calls())
+            if (call.name.rfind ("resizeView ", 0) == 0)
+                windowSize = call.name.substr (11);
+
+        EXPECT_EQ (windowSize, offer.settled) << "the host's window after it offered " << sizeOf (offer.offered);
     }
 
     EXPECT_EQ (callsOutOfPlace (plugin.handler), "");
