@@ -33,6 +33,32 @@ packages=(
     locales coreutils
 )
 
+# The 64-bit ARM edition (scripts/build-arm64.sh): the cross-compiler, the libraries it links
+# as :arm64 packages beside the machine's own (multiarch), qemu-user to run what it builds,
+# and the arm64 libraries that the arm64 lv2file of its checks needs (the program itself
+# cannot stand beside the amd64 one, so the checks unpack it into a folder of their own).
+arm64_packages=(
+    crossbuild-essential-arm64 qemu-user dpkg-dev
+    libfreetype-dev:arm64 libfontconfig1-dev:arm64 libasound2-dev:arm64 libjack-jackd2-dev:arm64
+    libx11-dev:arm64 libxext-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64
+    libxtst-dev:arm64 libflac-dev:arm64 libvorbis-dev:arm64 libogg-dev:arm64 libpng-dev:arm64
+    libjpeg-dev:arm64 zlib1g-dev:arm64 libexpat1-dev:arm64 libgtest-dev:arm64
+    liblilv-0-0:arm64 libsndfile1:arm64
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+
+if [ "${1:-}" = "--arm64" ]; then
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        echo "install-deps: adding the arm64 architecture to dpkg (multiarch)"
+        $SUDO dpkg --add-architecture arm64
+    fi
+    set -- "${arm64_packages[@]}"
+fi
+
 if [ $# -gt 0 ]; then
     packages=("$@")
 fi
@@ -43,11 +69,6 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-    SUDO="sudo"
-fi
 
 if [ ${#missing[@]} -eq 0 ]; then
     echo "install-deps: every package is already installed"

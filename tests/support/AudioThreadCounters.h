@@ -26,10 +26,16 @@ extern "C" int voz_real_mutex_lock (pthread_mutex_t*);
 extern "C" int voz_real_mutex_trylock (pthread_mutex_t*);
 extern "C" int voz_real_rwlock_rdlock (pthread_rwlock_t*);
 extern "C" int voz_real_rwlock_wrlock (pthread_rwlock_t*);
-__asm__ (".symver voz_real_mutex_lock, __pthread_mutex_lock@GLIBC_2.2.5");
-__asm__ (".symver voz_real_mutex_trylock, __pthread_mutex_trylock@GLIBC_2.2.5");
-__asm__ (".symver voz_real_rwlock_rdlock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
-__asm__ (".symver voz_real_rwlock_wrlock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
+// Their version is the C library's first on each processor.
+#if defined (__aarch64__)
+ #define VOZ_GLIBC_FIRST_VERSION "GLIBC_2.17"
+#else
+ #define VOZ_GLIBC_FIRST_VERSION "GLIBC_2.2.5"
+#endif
+__asm__ (".symver voz_real_mutex_lock, __pthread_mutex_lock@" VOZ_GLIBC_FIRST_VERSION);
+__asm__ (".symver voz_real_mutex_trylock, __pthread_mutex_trylock@" VOZ_GLIBC_FIRST_VERSION);
+__asm__ (".symver voz_real_rwlock_rdlock, __pthread_rwlock_rdlock@" VOZ_GLIBC_FIRST_VERSION);
+__asm__ (".symver voz_real_rwlock_wrlock, __pthread_rwlock_wrlock@" VOZ_GLIBC_FIRST_VERSION);
 
 namespace
 {

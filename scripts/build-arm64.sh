@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the 64-bit ARM Linux edition (Raspberry Pi OS 64-bit, Debian and Ubuntu arm64) on
+# this x86-64 Debian machine: installs what is missing (Debian's aarch64 cross-compiler, the
+# :arm64 libraries through multiarch, qemu-user to run the results here), then cross-builds,
+# Release, in a folder of its own: the app, the VST3, the LV2 with its editor, the renderer
+# and the programs its checks need; then the Debian package and the portable archive.
+#   scripts/build-arm64.sh [BUILD_FOLDER [TARGET...]]
+# BUILD_FOLDER defaults to build-arm64; with TARGETs only those are built, without packages.
+# scripts/test-arm64.sh then checks what it built, under qemu-aarch64.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/bounded.sh
+
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
+build=${1:-build-arm64}
+shift || true
+
+bash scripts/install-deps.sh --arm64
+
+bounded 600 cmake -S . -B "$build" --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DVOZ_BUILD_BENCHMARKS=OFF
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+bounded 3000 cmake --build "$build" -j"$(nproc)" "${targets[@]}"
+
+# The packages, when everything was built. dpkg-shlibdeps reads the arm64 binaries' needs
+# from the arm64 libraries that multiarch installed.
+if [ $# -eq 0 ]; then
+    (cd "$build" && DEB_HOST_ARCH=arm64 DEB_HOST_GNU_TYPE=aarch64-linux-gnu DEB_HOST_MULTIARCH=aarch64-linux-gnu \
+        bounded 900 cpack -G "DEB;TGZ")
+fi
