@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -19,6 +20,11 @@ namespace
         template <typename Value>
         void add (Value value)
         {
+            // A NaN counts as a NaN, whatever its sign and payload: the processor makes those
+            // (x86-64's default NaN is negative, ARM's positive), and no NaN reaches the sound.
+            if (std::isnan (value))
+                value = std::numeric_limits<Value>::quiet_NaN();
+
             unsigned char bytes[sizeof (Value)];
             std::memcpy (bytes, &value, sizeof (Value));
 
