@@ -27,6 +27,19 @@ if(WIN32)
     target_link_libraries(vozarezoza-render PRIVATE shell32)
 endif()
 
+# The renderer as the tests start it: the program itself, or, when the build's programs run
+# in an emulator (the arm64 build under qemu-aarch64, which does not follow a program into
+# the programs it starts), a script that starts it there.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " voz_emulator)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/vozarezoza-render-emulated
+         CONTENT "#!/bin/sh\nexec ${voz_emulator} \"$<TARGET_FILE:vozarezoza-render>\" \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set(VOZ_RENDER_COMMAND ${CMAKE_BINARY_DIR}/vozarezoza-render-emulated)
+else()
+    set(VOZ_RENDER_COMMAND $<TARGET_FILE:vozarezoza-render>)
+endif()
+
 # What the envelope follower makes of a file, for the manual's picture of it.
 if(NOT CMAKE_CROSSCOMPILING)
     add_executable(vozarezoza-follower-levels tools/FollowerLevels.cpp)

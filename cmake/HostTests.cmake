@@ -16,7 +16,7 @@ function(voz_add_host_test name source)
     voz_set_warnings(${name})
     add_dependencies(${name} vozareZOZA_VST3 vozareZOZA_LV2 vozarezoza-render)
     target_compile_definitions(${name} PRIVATE
-        VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>"
+        VOZ_RENDER_BINARY="${VOZ_RENDER_COMMAND}"
         VOZ_VST3_BINARY="$<TARGET_FILE:vozareZOZA_VST3>"
         VOZ_LV2_BINARY="$<TARGET_FILE:vozareZOZA_LV2>"
         VOZ_LV2_URI="https://vozarezoza.org/plugins/vozareZOZA")

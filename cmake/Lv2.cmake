@@ -59,7 +59,7 @@ target_link_libraries(lv2_tests PRIVATE vozarezoza_lv2_common)
 # Port values are checked against the parameter table the renderer prints.
 if(TARGET vozarezoza-render)
     add_dependencies(lv2_tests vozarezoza-render)
-    target_compile_definitions(lv2_tests PRIVATE VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>")
+    target_compile_definitions(lv2_tests PRIVATE VOZ_RENDER_BINARY="${VOZ_RENDER_COMMAND}")
 endif()
 
 # The editor embedded as a host embeds it; needs an X display, so it runs under Xvfb.

@@ -14,7 +14,7 @@ add_dependencies(real_hosts_test vozareZOZA_LV2 vozareZOZA_Standalone vozarezoza
 # The ports' symbols, as the plugin names them.
 target_link_libraries(real_hosts_test PRIVATE vozarezoza_lv2_common)
 target_compile_definitions(real_hosts_test PRIVATE
-    VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>"
+    VOZ_RENDER_BINARY="${VOZ_RENDER_COMMAND}"
     VOZ_STANDALONE_BINARY="$<TARGET_FILE:vozareZOZA_Standalone>"
     VOZ_LV2_BUNDLE="${VOZ_LV2_BUNDLE}"
     VOZ_LV2_URI="${VOZ_LV2_URI}"

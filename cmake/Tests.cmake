@@ -61,7 +61,7 @@ if(TARGET vozarezoza-render)
     voz_add_test(render_hash_test SOURCES tests/cli/RenderHashTest.cpp LABELS cli)
     foreach(name render_cli_test render_hash_test)
         add_dependencies(${name} vozarezoza-render)
-        target_compile_definitions(${name} PRIVATE VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>")
+        target_compile_definitions(${name} PRIVATE VOZ_RENDER_BINARY="${VOZ_RENDER_COMMAND}")
     endforeach()
     # Puts the renderer, which sets no locale of its own, into a German one for a test.
     add_library(vozarezoza_comma_locale MODULE tests/support/CommaLocalePreload.cpp)
@@ -75,7 +75,7 @@ voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp tests/editor/Analy
 # Typed values are checked against the parameter table the renderer prints.
 if(TARGET vozarezoza-render)
     add_dependencies(editor_tests vozarezoza-render)
-    target_compile_definitions(editor_tests PRIVATE VOZ_RENDER_BINARY="$<TARGET_FILE:vozarezoza-render>")
+    target_compile_definitions(editor_tests PRIVATE VOZ_RENDER_BINARY="${VOZ_RENDER_COMMAND}")
 endif()
 
 # The editor in a window on a display, under Xvfb.
