@@ -35,6 +35,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS jackd2)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vozarezoza.org")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# A cross-build's package is for the processor it was built for, not this machine's (the
+# packaging runs with DEB_HOST_ARCH set, so that dpkg-shlibdeps reads that processor's
+# libraries: scripts/build-arm64.sh).
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 
 # The archive: one folder named after it, the same tree plus the portable component.
 set(CPACK_ARCHIVE_FILE_NAME vozarezoza-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})

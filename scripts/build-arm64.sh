@@ -27,6 +27,15 @@ bounded 3000 cmake --build "$build" -j"$(nproc)" "${targets[@]}"
 # The packages, when everything was built. dpkg-shlibdeps reads the arm64 binaries' needs
 # from the arm64 libraries that multiarch installed.
 if [ $# -eq 0 ]; then
+    # The packages carry the manual, the same pages for every processor: the one the x86-64
+    # build made (scripts/build-manual.sh), or none when there is none yet.
+    manual=${VOZ_MANUAL:-build/manual}
+    rm -rf "$build/manual"
+    if [ -f "$manual/index.html" ]; then
+        cp -r "$manual" "$build/manual"
+    else
+        echo "build-arm64: no manual in $manual (scripts/build-manual.sh makes it): the packages are made without it"
+    fi
     (cd "$build" && DEB_HOST_ARCH=arm64 DEB_HOST_GNU_TYPE=aarch64-linux-gnu DEB_HOST_MULTIARCH=aarch64-linux-gnu \
         bounded 900 cpack -G "DEB;TGZ")
 fi
