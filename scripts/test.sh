@@ -11,7 +11,11 @@
 #   6. the Debian package and the portable archive, built and checked (scripts/package.sh:
 #      lintian, the unpacked files, the archive's install scripts, a real apt-get install);
 #   7. the Windows build (scripts/build-windows.sh: app, VST3, renderer, validator, installer,
-#      zip) and its checks under Wine against the Linux build (scripts/test-windows.sh).
+#      zip) and its checks under Wine against the Linux build (scripts/test-windows.sh);
+#   8. the arm64 build (scripts/build-arm64.sh: app, VST3, LV2, renderer, checks' programs,
+#      package, archive), its checks under qemu-aarch64 against the Linux build
+#      (scripts/test-arm64.sh) and its packages' (scripts/package-arm64.sh), beside the
+#      Windows checks, which keep a core waiting on Wine more than working.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +34,9 @@ stage() {
     echo "test.sh: $name took $((SECONDS - start)) s"
 }
 
-stage "installing" 2400 bash scripts/install-deps.sh
+# The arm64 libraries too, at the start: installing them may update this machine's own C
+# library, which nothing may be running from meanwhile.
+stage "installing" 2400 bash -c "bash scripts/install-deps.sh && bash scripts/install-deps.sh --arm64"
 
 jobs=$(nproc)
 
@@ -43,5 +49,18 @@ stage "ThreadSanitizer" 3000 bash scripts/tsan.sh
 stage "AddressSanitizer" 3000 bash scripts/asan.sh
 stage "the Linux packages" 1800 bash scripts/package.sh build
 stage "the Windows build" 3600 bash scripts/build-windows.sh build-win
-stage "the Windows checks" 3000 bash scripts/test-windows.sh build build-win
+
+# A stage beside the next: its output goes to a log that is printed when it has ended.
+arm64_log=$(mktemp)
+stage "the arm64 build and checks" 3600 bash -c "bash scripts/build-arm64.sh build-arm64 && bash scripts/test-arm64.sh build build-arm64 \
+    && bash scripts/package-arm64.sh build-arm64 build" > "$arm64_log" 2>&1 &
+arm64_stage=$!
+windows_status=0
+stage "the Windows checks" 3000 bash scripts/test-windows.sh build build-win || windows_status=$?
+arm64_status=0
+wait "$arm64_stage" || arm64_status=$?
+cat "$arm64_log"
+rm -f "$arm64_log"
+[ "$windows_status" -eq 0 ] || { echo "test.sh: the Windows checks failed"; exit "$windows_status"; }
+[ "$arm64_status" -eq 0 ] || { echo "test.sh: the arm64 build and checks failed"; exit "$arm64_status"; }
 echo "test.sh: everything passed in $SECONDS s"
