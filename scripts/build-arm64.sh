@@ -6,6 +6,7 @@
 # and the programs its checks need; then the Debian package and the portable archive.
 #   scripts/build-arm64.sh [BUILD_FOLDER [TARGET...]]
 # BUILD_FOLDER defaults to build-arm64; with TARGETs only those are built, without packages.
+# The rest of the suite (its unit and host tests) is not built for arm64.
 # scripts/test-arm64.sh then checks what it built, under qemu-aarch64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,15 +19,21 @@ shift || true
 
 bash scripts/install-deps.sh --arm64
 
+# Packaging builds only what it installs (the products are built first, below).
 bounded 600 cmake -S . -B "$build" --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DVOZ_BUILD_BENCHMARKS=OFF
+    -DVOZ_BUILD_BENCHMARKS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+# The products, and the programs of scripts/test-arm64.sh; the rest of the suite tests what
+# runs the same on every processor, and stays with the x86-64 build.
+products=(vozareZOZA_Standalone vozareZOZA_VST3 vozareZOZA_LV2 vozarezoza-render
+          vozarezoza_doc math_fingerprint render_hash_test render_cli_test plugin_validator)
+[ $# -gt 0 ] || set -- "${products[@]}"
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 bounded 3000 cmake --build "$build" -j"$(nproc)" "${targets[@]}"
 
-# The packages, when everything was built. dpkg-shlibdeps reads the arm64 binaries' needs
-# from the arm64 libraries that multiarch installed.
-if [ $# -eq 0 ]; then
+# The packages, unless only some targets were asked for. dpkg-shlibdeps reads the arm64
+# binaries' needs from the arm64 libraries that multiarch installed.
+if [ "$*" = "${products[*]}" ]; then
     # The packages carry the manual, the same pages for every processor: the one the x86-64
     # build made (scripts/build-manual.sh), or none when there is none yet.
     manual=${VOZ_MANUAL:-build/manual}
