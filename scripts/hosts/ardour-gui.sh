@@ -76,6 +76,25 @@ click() {
     xdotool mousemove $(($1 + 1)) "$2"; sleep 0.3
     xdotool click 1; sleep "${3:-0.7}"
 }
+# Chooses an entry of a menu: a click opens it, and once its window shows (a loaded machine
+# may take a while to draw it), a click on the entry; then waits for the menu to close.
+visible_windows() { xdotool search --onlyvisible --maxdepth 1 '.*' 2> /dev/null | sort || true; }
+choose_in_menu() {
+    local before menu="" i=0
+    before=$(visible_windows)
+    click "$1" "$2" 0.2
+    while [ -z "$menu" ]; do
+        menu=$(comm -13 <(echo "$before") <(visible_windows) | head -1)
+        [ -n "$menu" ] && break
+        sleep 0.1; i=$((i + 1))
+        [ $i -lt 100 ] || fail "no menu opened within 10 s of a click at $1,$2"
+    done
+    sleep 0.3
+    click "$3" "$4" 0.2
+    i=0
+    while visible_windows | grep -qx "$menu" && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+    sleep "${5:-1}"
+}
 double_click() { xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1; sleep "${3:-1}"; }
 
 # The editor inside a plugin window: the child window of a listed size. Prints
@@ -194,8 +213,7 @@ declare -A preset_menu_entry=([AM Radio]=4 [Telephone]=24)
 choose_in_ardours_menu() {
     local format=$1 preset=$2 x
     x=$((ex + ${preset_menu_x[$format]}))
-    click "$x" $((ey - 18)) 1.2
-    click "$x" $((ey - 18 + 22 + ${preset_menu_entry[$preset]} * 1803 / 100)) 2
+    choose_in_menu "$x" $((ey - 18)) "$x" $((ey - 18 + 22 + ${preset_menu_entry[$preset]} * 1803 / 100)) 2
 }
 
 # The names shown: Ardour's (with its "*" before a preset it takes for modified) and the
@@ -209,8 +227,7 @@ editor_percent() { echo $((ew * 100 / 750 + (ew * 100 % 750 > 375 ? 1 : 0))); }
 choose_size() {
     local percent=$1 now
     now=$(editor_percent)
-    click $((ex + 695 * now / 100)) $((ey + 13 * now / 100)) 1.2
-    click $((ex + 695 * now / 100)) $((ey + (30 + 16 * ${percent_index[$percent]}) * now / 100)) 2
+    choose_in_menu $((ex + 695 * now / 100)) $((ey + 13 * now / 100)) $((ex + 695 * now / 100)) $((ey + (30 + 16 * ${percent_index[$percent]}) * now / 100)) 2
 }
 
 # Drags a knob (at a place of the 100 % layout) upwards by the mouse, as a user turns it.
@@ -305,8 +322,7 @@ one_run() {
     # The next preset in the editor's own list, then a knob turned by the mouse.
     for format in vst3 lv2; do
         select_window $format
-        click $((ex + 470)) $((ey + 34)) 1.2
-        click $((ex + 470)) $((ey + 56)) 2
+        choose_in_menu $((ex + 470)) $((ey + 34)) $((ex + 470)) $((ey + 56)) 2
         turn_knob 488 295
     done
     select_window vst3
