@@ -13,7 +13,8 @@ source scripts/bounded.sh
 prefix=$1
 toolchain=$PWD/cmake/mingw-w64.cmake
 # The math functions must be those of the C library this machine's Linux build runs on.
-glibc_version=$(dpkg-query -W -f='${source:Version}' libc6)
+# (This machine's own: with multiarch, the C library of another architecture is installed too.)
+glibc_version=$(dpkg-query -W -f='${source:Version}' "libc6:$(dpkg --print-architecture)")
 key=$( (cat "$0" "$toolchain" $(find cmake/WindowsMath -type f | sort); echo "$glibc_version") | sha256sum | cut -c1-16)
 
 if [ "$(cat "$prefix/.key" 2>/dev/null)" = "$key" ]; then
