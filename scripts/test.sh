@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. the default build (app, plugins, tests, benchmarks) and its whole ctest suite;
+#   1b. Ardour's own windows as a user meets them (scripts/hosts/ardour-gui.sh, one run);
 #   2. the manual, built from docs/ and the build, its links and images checked in Chromium
 #      (scripts/build-manual.sh, scripts/check-manual.sh);
 #   3. the independent plugin validators on both bundles, where the machine has them
@@ -42,6 +43,7 @@ jobs=$(nproc)
 
 stage "the Linux build" 3000 bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j$jobs"
 stage "the suite" 1800 bash -c "cd build && ctest --output-on-failure -j$jobs"
+stage "Ardour's own windows" 900 bash scripts/hosts/ardour-gui.sh build 1
 
 stage "the manual" 900 bash -c "bash scripts/build-manual.sh build && bash scripts/check-manual.sh build/manual"
 stage "the validators" 2400 bash scripts/validators.sh build
