@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. the default build (app, plugins, tests, benchmarks) and its whole ctest suite;
-#   1b. Ardour's own windows as a user meets them (scripts/hosts/ardour-gui.sh, one run);
+#   1b. Ardour's own windows as a user meets them (scripts/hosts/ardour-gui.sh, one run,
+#      beside the validators);
 #   2. the manual, built from docs/ and the build, its links and images checked in Chromium
 #      (scripts/build-manual.sh, scripts/check-manual.sh);
 #   3. the independent plugin validators on both bundles, where the machine has them
@@ -31,8 +32,10 @@ source scripts/bounded.sh
 stage() {
     local name=$1 limit=$2 start=$SECONDS
     shift 2
-    bounded "$limit" "$@"
+    local result=0
+    bounded "$limit" "$@" || result=$?
     echo "test.sh: $name took $((SECONDS - start)) s"
+    return "$result"
 }
 
 # The arm64 libraries too, at the start: installing them may update this machine's own C
@@ -41,28 +44,41 @@ stage "installing" 2400 bash -c "bash scripts/install-deps.sh && bash scripts/in
 
 jobs=$(nproc)
 
+# A stage beside the next one: it runs in the background, its output kept in a log that is
+# printed once the next stage has ended (after_beside), and either's failure fails the run.
+beside_name="" beside_pid="" beside_log="" status=0
+beside() {
+    beside_name=$1
+    beside_log=$(mktemp)
+    stage "$@" > "$beside_log" 2>&1 &
+    beside_pid=$!
+}
+after_beside() {
+    local beside_status=0
+    wait "$beside_pid" || beside_status=$?
+    cat "$beside_log"
+    rm -f "$beside_log"
+    [ "$beside_status" -eq 0 ] || echo "test.sh: $beside_name failed"
+    [ "$status" -eq 0 ] || echo "test.sh: the stage beside $beside_name failed"
+    [ "$beside_status" -eq 0 ] && [ "$status" -eq 0 ] || exit 1
+}
+
 stage "the Linux build" 3000 bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j$jobs"
 stage "the suite" 1800 bash -c "cd build && ctest --output-on-failure -j$jobs"
-stage "Ardour's own windows" 900 bash scripts/hosts/ardour-gui.sh build 1
 
 stage "the manual" 900 bash -c "bash scripts/build-manual.sh build && bash scripts/check-manual.sh build/manual"
-stage "the validators" 2400 bash scripts/validators.sh build
+# Ardour's own windows beside the validators: both spend most of their time waiting.
+beside "Ardour's own windows" 900 bash scripts/hosts/ardour-gui.sh build 1
+stage "the validators" 2400 bash scripts/validators.sh build || status=$?
+after_beside
 stage "ThreadSanitizer" 3000 bash scripts/tsan.sh
 stage "AddressSanitizer" 3000 bash scripts/asan.sh
 stage "the Linux packages" 1800 bash scripts/package.sh build
 stage "the Windows build" 3600 bash scripts/build-windows.sh build-win
 
-# A stage beside the next: its output goes to a log that is printed when it has ended.
-arm64_log=$(mktemp)
-stage "the arm64 build and checks" 3600 bash -c "bash scripts/build-arm64.sh build-arm64 && bash scripts/test-arm64.sh build build-arm64 \
-    && bash scripts/package-arm64.sh build-arm64 build" > "$arm64_log" 2>&1 &
-arm64_stage=$!
-windows_status=0
-stage "the Windows checks" 3000 bash scripts/test-windows.sh build build-win || windows_status=$?
-arm64_status=0
-wait "$arm64_stage" || arm64_status=$?
-cat "$arm64_log"
-rm -f "$arm64_log"
-[ "$windows_status" -eq 0 ] || { echo "test.sh: the Windows checks failed"; exit "$windows_status"; }
-[ "$arm64_status" -eq 0 ] || { echo "test.sh: the arm64 build and checks failed"; exit "$arm64_status"; }
+# The arm64 edition beside the Windows checks, which keep a core waiting on Wine.
+beside "the arm64 build and checks" 3600 bash -c "bash scripts/build-arm64.sh build-arm64 && bash scripts/test-arm64.sh build build-arm64 \
+    && bash scripts/package-arm64.sh build-arm64 build"
+stage "the Windows checks" 3000 bash scripts/test-windows.sh build build-win || status=$?
+after_beside
 echo "test.sh: everything passed in $SECONDS s"
