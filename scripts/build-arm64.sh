@@ -4,7 +4,7 @@
 # :arm64 libraries through multiarch, qemu-user to run the results here), then cross-builds,
 # Release, in a folder of its own: the app, the VST3, the LV2 with its editor, the renderer
 # and the programs its checks need; then the Debian package and the portable archive.
-#   scripts/build-arm64.sh [BUILD_FOLDER [TARGET...]]
+#   scripts/build-arm64.sh [--no-packages] [BUILD_FOLDER [TARGET...]]
 # BUILD_FOLDER defaults to build-arm64; with TARGETs only those are built, without packages.
 # The rest of the suite (its unit and host tests) is not built for arm64.
 # scripts/test-arm64.sh then checks what it built, under qemu-aarch64.
@@ -14,6 +14,11 @@ source scripts/bounded.sh
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
+packages=true
+if [ "${1:-}" = "--no-packages" ]; then
+    packages=false
+    shift
+fi
 build=${1:-build-arm64}
 shift || true
 
@@ -33,7 +38,7 @@ bounded 3000 cmake --build "$build" -j"$(nproc)" "${targets[@]}"
 
 # The packages, unless only some targets were asked for. dpkg-shlibdeps reads the arm64
 # binaries' needs from the arm64 libraries that multiarch installed.
-if [ "$*" = "${products[*]}" ]; then
+if $packages && [ "$*" = "${products[*]}" ]; then
     # The packages carry the manual, the same pages for every processor: the one the x86-64
     # build made (scripts/build-manual.sh), or none when there is none yet.
     manual=${VOZ_MANUAL:-build/manual}

@@ -150,6 +150,7 @@ check_states() {
 }
 
 for step in ${VOZ_ARM64_STEPS:-0 1 2 3 4 5 6}; do
+    step_start=$SECONDS
     case $step in
         0) check_architecture ;;
         1) check_math ;;
@@ -160,6 +161,7 @@ for step in ${VOZ_ARM64_STEPS:-0 1 2 3 4 5 6}; do
         6) check_states ;;
         *) fail "no step $step" ;;
     esac
+    echo "test-arm64: step $step took $((SECONDS - step_start)) s"
 done
 
 echo "test-arm64: passed"

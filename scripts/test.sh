@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. the default build (app, plugins, tests, benchmarks) and its whole ctest suite;
-#   1b. Ardour's own windows as a user meets them (scripts/hosts/ardour-gui.sh, one run,
-#      beside the validators);
+#   1b. Ardour's own windows as a user meets them (scripts/hosts/ardour-gui.sh, one run),
+#      and the arm64 build, beside the validators;
 #   2. the manual, built from docs/ and the build, its links and images checked in Chromium
 #      (scripts/build-manual.sh, scripts/check-manual.sh);
 #   3. the independent plugin validators on both bundles, where the machine has them
@@ -14,10 +14,10 @@
 #      lintian, the unpacked files, the archive's install scripts, a real apt-get install);
 #   7. the Windows build (scripts/build-windows.sh: app, VST3, renderer, validator, installer,
 #      zip) and its checks under Wine against the Linux build (scripts/test-windows.sh);
-#   8. the arm64 build (scripts/build-arm64.sh: app, VST3, LV2, renderer, checks' programs,
-#      package, archive), its checks under qemu-aarch64 against the Linux build
-#      (scripts/test-arm64.sh) and its packages' (scripts/package-arm64.sh), beside the
-#      Windows checks, which keep a core waiting on Wine more than working.
+#   8. the arm64 package and archive (scripts/build-arm64.sh: app, VST3, LV2, renderer,
+#      checks' programs, built beside the validators), their checks under qemu-aarch64
+#      against the Linux build (scripts/test-arm64.sh) and against its packages
+#      (scripts/package-arm64.sh), beside the Windows checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,31 +44,37 @@ stage "installing" 2400 bash -c "bash scripts/install-deps.sh && bash scripts/in
 
 jobs=$(nproc)
 
-# A stage beside the next one: it runs in the background, its output kept in a log that is
-# printed once the next stage has ended (after_beside), and either's failure fails the run.
-beside_name="" beside_pid="" beside_log="" status=0
+# Stages beside the next one: each runs in the background, its output kept in a log that is
+# printed once the next stage has ended (after_beside); any failure fails the run.
+beside_names=() beside_pids=() beside_logs=() status=0
 beside() {
-    beside_name=$1
-    beside_log=$(mktemp)
-    stage "$@" > "$beside_log" 2>&1 &
-    beside_pid=$!
+    beside_names+=("$1")
+    beside_logs+=("$(mktemp)")
+    stage "$@" > "${beside_logs[-1]}" 2>&1 &
+    beside_pids+=($!)
 }
 after_beside() {
-    local beside_status=0
-    wait "$beside_pid" || beside_status=$?
-    cat "$beside_log"
-    rm -f "$beside_log"
-    [ "$beside_status" -eq 0 ] || echo "test.sh: $beside_name failed"
-    [ "$status" -eq 0 ] || echo "test.sh: the stage beside $beside_name failed"
-    [ "$beside_status" -eq 0 ] && [ "$status" -eq 0 ] || exit 1
+    local i beside_status failed=$status
+    [ "$status" -eq 0 ] || echo "test.sh: the stage beside ${beside_names[*]} failed"
+    for i in "${!beside_pids[@]}"; do
+        beside_status=0
+        wait "${beside_pids[$i]}" || beside_status=$?
+        cat "${beside_logs[$i]}"
+        rm -f "${beside_logs[$i]}"
+        [ "$beside_status" -eq 0 ] || { echo "test.sh: ${beside_names[$i]} failed"; failed=1; }
+    done
+    beside_names=() beside_pids=() beside_logs=()
+    [ "$failed" -eq 0 ] || exit 1
 }
 
 stage "the Linux build" 3000 bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j$jobs"
 stage "the suite" 1800 bash -c "cd build && ctest --output-on-failure -j$jobs"
 
 stage "the manual" 900 bash -c "bash scripts/build-manual.sh build && bash scripts/check-manual.sh build/manual"
-# Ardour's own windows beside the validators: both spend most of their time waiting.
+# Ardour's own windows beside the validators: both spend most of their time waiting, and the
+# arm64 build (at the lowest priority) takes the time they leave.
 beside "Ardour's own windows" 900 bash scripts/hosts/ardour-gui.sh build 1
+beside "the arm64 build" 3600 nice -n 19 bash scripts/build-arm64.sh --no-packages build-arm64
 stage "the validators" 2400 bash scripts/validators.sh build || status=$?
 after_beside
 stage "ThreadSanitizer" 3000 bash scripts/tsan.sh
@@ -76,9 +82,10 @@ stage "AddressSanitizer" 3000 bash scripts/asan.sh
 stage "the Linux packages" 1800 bash scripts/package.sh build
 stage "the Windows build" 3600 bash scripts/build-windows.sh build-win
 
-# The arm64 edition beside the Windows checks, which keep a core waiting on Wine.
-beside "the arm64 build and checks" 3600 bash -c "bash scripts/build-arm64.sh build-arm64 && bash scripts/test-arm64.sh build build-arm64 \
-    && bash scripts/package-arm64.sh build-arm64 build"
+# The arm64 edition's packages and checks beside the Windows checks, which keep a core
+# waiting on Wine.
+beside "the arm64 packages and checks" 3600 bash -c "bash scripts/build-arm64.sh build-arm64 \
+    && bash scripts/test-arm64.sh build build-arm64 && bash scripts/package-arm64.sh build-arm64 build"
 stage "the Windows checks" 3000 bash scripts/test-windows.sh build build-win || status=$?
 after_beside
 echo "test.sh: everything passed in $SECONDS s"
