@@ -9,7 +9,8 @@
 #   4. the plugin validator, cross-built, passes on the arm64 VST3 and LV2, and lv2_validate
 #      on the LV2's descriptions;
 #   5. the renderer's option and error tests;
-#   6. states saved by the x86-64 build load in the arm64 build and back, byte for byte.
+#   6. states saved by the x86-64 build load in the arm64 build and back, byte for byte;
+#   7. the app answers --version and opens its window with the editor.
 #
 #   scripts/test-arm64.sh [LINUX_BUILD [ARM64_BUILD]]     (defaults: build, build-arm64)
 # LINUX_BUILD must hold render_hash_test and math_fingerprint, ARM64_BUILD what
@@ -149,7 +150,33 @@ check_states() {
     done
 }
 
-for step in ${VOZ_ARM64_STEPS:-0 1 2 3 4 5 6}; do
+# The app under qemu on a virtual screen: it answers --version, opens its window with the
+# editor (a screenshot is kept), and is closed again.
+check_app() {
+    echo "test-arm64: 7. the app"
+    local app=$arm/vozareZOZA_artefacts/Release/Standalone/vozareZOZA version
+    version=$(bounded 120 "${qemu[@]}" "$app" --version)
+    [ "$version" = "vozareZOZA $(sed -n 's/^project(vozareZOZA VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] \
+        || fail "the app's --version printed \"$version\""
+    mkdir -p "$out/app-home"
+    HOME=$out/app-home bounded 180 xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+        "$@" > "'"$out"'/app.log" 2>&1 &
+        app=$!
+        for _ in $(seq 1 240); do
+            window=$(xdotool search --onlyvisible --name "^vozareZOZA\$" 2> /dev/null | head -1) && [ -n "$window" ] && break
+            sleep 0.25
+        done
+        [ -n "$window" ] || { kill $app; echo "no window" >&2; exit 1; }
+        sleep 3
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        import -window root "'"$out"'/app.png"
+        kill $app
+        [ "$WIDTH" -ge 750 ] && [ "$HEIGHT" -ge 650 ] || { echo "a window of ${WIDTH}x$HEIGHT" >&2; exit 1; }
+        echo "  the window: ${WIDTH}x$HEIGHT, screenshot $(dirname "$0")/app.png"' "$out/x" "${qemu[@]}" "$app" \
+        || fail "the arm64 app did not show its window with the editor (log: $out/app.log)"
+}
+
+for step in ${VOZ_ARM64_STEPS:-0 1 2 3 4 5 6 7}; do
     step_start=$SECONDS
     case $step in
         0) check_architecture ;;
@@ -159,6 +186,7 @@ for step in ${VOZ_ARM64_STEPS:-0 1 2 3 4 5 6}; do
         4) check_validator ;;
         5) check_renderer_options ;;
         6) check_states ;;
+        7) check_app ;;
         *) fail "no step $step" ;;
     esac
     echo "test-arm64: step $step took $((SECONDS - step_start)) s"
