@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the default build (app, plugins, tests, benchmarks) and its whole ctest suite;
 #   1b. Ardour's own windows as a user meets them (scripts/hosts/ardour-gui.sh, one run),
-#      and the arm64 build, beside the validators;
+#      beside the validators; the arm64 build, at the lowest priority, from the suite on;
 #   2. the manual, built from docs/ and the build, its links and images checked in Chromium
 #      (scripts/build-manual.sh, scripts/check-manual.sh);
 #   3. the independent plugin validators on both bundles, where the machine has them
@@ -15,7 +15,7 @@
 #   7. the Windows build (scripts/build-windows.sh: app, VST3, renderer, validator, installer,
 #      zip) and its checks under Wine against the Linux build (scripts/test-windows.sh);
 #   8. the arm64 package and archive (scripts/build-arm64.sh: app, VST3, LV2, renderer,
-#      checks' programs, built beside the validators), their checks under qemu-aarch64
+#      checks' programs, built beside the suite and the validators), their checks under qemu-aarch64
 #      against the Linux build (scripts/test-arm64.sh) and against its packages
 #      (scripts/package-arm64.sh), beside the Windows checks.
 set -euo pipefail
@@ -53,6 +53,16 @@ beside() {
     stage "$@" > "${beside_logs[-1]}" 2>&1 &
     beside_pids+=($!)
 }
+# A run that fails on the way ends what still runs beside (timeout passes the signal on to
+# what it started).
+stop_beside() {
+    local pid
+    for pid in "${beside_pids[@]}"; do
+        pkill -TERM -P "$pid" 2> /dev/null || true
+        kill "$pid" 2> /dev/null || true
+    done
+}
+trap stop_beside EXIT
 after_beside() {
     local i beside_status failed=$status
     [ "$status" -eq 0 ] || echo "test.sh: the stage beside ${beside_names[*]} failed"
@@ -68,13 +78,16 @@ after_beside() {
 }
 
 stage "the Linux build" 3000 bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j$jobs"
+
+# The arm64 build, at the lowest priority, takes the time that the suite, the manual, the
+# validators and Ardour's windows leave: they spend much of theirs waiting. (Measured on two
+# cores: the suite took as long beside it as alone, and passed, 3 runs of 3.)
+beside "the arm64 build" 3600 nice -n 19 bash scripts/build-arm64.sh --no-packages build-arm64
 stage "the suite" 1800 bash -c "cd build && ctest --output-on-failure -j$jobs"
 
 stage "the manual" 900 bash -c "bash scripts/build-manual.sh build && bash scripts/check-manual.sh build/manual"
-# Ardour's own windows beside the validators: both spend most of their time waiting, and the
-# arm64 build (at the lowest priority) takes the time they leave.
+# Ardour's own windows beside the validators: both spend most of their time waiting.
 beside "Ardour's own windows" 900 bash scripts/hosts/ardour-gui.sh build 1
-beside "the arm64 build" 3600 nice -n 19 bash scripts/build-arm64.sh --no-packages build-arm64
 stage "the validators" 2400 bash scripts/validators.sh build || status=$?
 after_beside
 stage "ThreadSanitizer" 3000 bash scripts/tsan.sh
