@@ -240,7 +240,7 @@ voz_mend(voz_vst3_wrapper
 # size it settled on, once the host's call has returned: its window then has the editor's size.
 voz_mend(voz_vst3_wrapper
     "                    component->setSize (rect.getWidth(), rect.getHeight());\n"
-    "                    component->setSize (rect.getWidth(), rect.getHeight());\n\n                    if (component->getSizeToContainChild().getWidth() != rect.getWidth() || component->getSizeToContainChild().getHeight() != rect.getHeight())\n                        MessageManager::callAsync ([wrapper = Component::SafePointer<ContentWrapperComponent> (component.get())]\n                        {\n                            if (wrapper != nullptr)\n                                wrapper->resizeHostWindow();\n                        });\n")
+    "                    component->setSize (rect.getWidth(), rect.getHeight());\n\n                    if (const auto settled = component->getSizeToContainChild(); settled.getWidth() != rect.getWidth() || settled.getHeight() != rect.getHeight())\n                        MessageManager::callAsync ([wrapper = Component::SafePointer<ContentWrapperComponent> (component.get())]\n                        {\n                            if (wrapper != nullptr)\n                                wrapper->resizeHostWindow();\n                        });\n")
 voz_mend(voz_vst3_wrapper
     "                            owner.plugFrame->resizeView (&owner, &newSize);"
     "                            if (owner.owner->hostUiThread.isCurrent())\n                                owner.plugFrame->resizeView (&owner, &newSize);")

@@ -60,7 +60,7 @@ for kind in deb archive; do
         mv "$work/$kind-x86"/* "$work/$kind-x86/tree"
     fi
     (cd "$work/$kind-arm64" && find . -type f -o -type l | sort) > "$work/$kind-arm64.list"
-    (cd "$work/$kind-x86" && find . -type f -o -type l | sort | sed 's|/x86_64-linux/|/aarch64-linux/|') > "$work/$kind-x86.list"
+    (cd "$work/$kind-x86" && find . -type f -o -type l | sed 's|/x86_64-linux/|/aarch64-linux/|' | sort) > "$work/$kind-x86.list"
     diff "$work/$kind-x86.list" "$work/$kind-arm64.list" > "$work/$kind.diff" \
         || { cat "$work/$kind.diff" >&2; fail "the arm64 $kind holds other files than the x86-64 one"; }
     while read -r file; do
