@@ -89,8 +89,11 @@ juce::int64 FileRenderer::lengthOf (const juce::File& file)
 
 std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& input, const juce::File& output,
                                                            std::atomic<juce::int64>& progress,
-                                                           juce::StringArray& warnings) const
+                                                           juce::StringArray& warnings,
+                                                           const std::atomic<bool>* cancelled) const
 {
+    const auto isCancelled = [cancelled] { return cancelled != nullptr && cancelled->load(); };
+
     if (! input.existsAsFile())
         return Failure { 1, "cannot read input " + quoted (input) + ": no such file" };
 
@@ -252,7 +255,7 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
 
     std::thread readerThread ([&]
     {
-        for (juce::int64 start = 0; start < length; start += chunkLength)
+        for (juce::int64 start = 0; start < length && ! isCancelled(); start += chunkLength)
         {
             const auto chunk = emptyChunks.pop();
             const auto numSamples = (int) std::min<juce::int64> (chunkLength, length - start);
@@ -273,7 +276,7 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
     {
         for (auto piece = processedPieces.pop(); piece.chunk >= 0; piece = processedPieces.pop())
         {
-            if (! writeFailed && ! writer->writeFromAudioSampleBuffer (chunks[(size_t) piece.chunk], 0, piece.length))
+            if (! writeFailed && ! isCancelled() && ! writer->writeFromAudioSampleBuffer (chunks[(size_t) piece.chunk], 0, piece.length))
                 writeFailed = true;
 
             progress += piece.length;
@@ -287,6 +290,13 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
     for (auto piece = readPieces.pop(); piece.chunk >= 0; piece = readPieces.pop())
     {
         auto& chunk = chunks[(size_t) piece.chunk];
+
+        // Once cancelled, the pieces still read only pass through, back to the reader.
+        if (isCancelled())
+        {
+            processedPieces.push (piece);
+            continue;
+        }
 
         // Past its end the reader gives silence.
         if (sidechainReader != nullptr)
@@ -319,6 +329,9 @@ std::optional<FileRenderer::Failure> FileRenderer::render (const juce::File& inp
     processedPieces.push ({});
     readerThread.join();
     writerThread.join();
+
+    if (isCancelled())
+        return Failure { 1, cancelledMessage() };
 
     if (readFailedAt >= 0)
         return Failure { 1, "cannot read input " + quoted (input) + " at sample " + juce::String (readFailedAt) };

@@ -27,9 +27,14 @@ public:
     FileRenderer (const RenderOptions& options, const juce::MemoryBlock& presetBlob);
 
     /** Renders input into output; adds the input samples done to progress as it goes and
-        adds to warnings what the user should know of a render that still succeeds. */
+        adds to warnings what the user should know of a render that still succeeds. Once
+        cancelled is set (from any thread) the render stops, leaving the output untouched. */
     std::optional<Failure> render (const juce::File& input, const juce::File& output,
-                                   std::atomic<juce::int64>& progress, juce::StringArray& warnings) const;
+                                   std::atomic<juce::int64>& progress, juce::StringArray& warnings,
+                                   const std::atomic<bool>* cancelled = nullptr) const;
+
+    /** The message of a cancelled render. */
+    static juce::String cancelledMessage() { return "cancelled"; }
 
     /** Returns the length in samples of an audio file, or 0 if it cannot be read. */
     static juce::int64 lengthOf (const juce::File& file);

@@ -1,26 +1,12 @@
 # vozarezoza-render: the processor on audio files.
 
+# Its file rendering is in the product library, which the application's export shares.
 add_executable(vozarezoza-render
     cli/Main.cpp
-    cli/FileRenderer.cpp
-    cli/ParameterAssignment.cpp
-    cli/ProgressDisplay.cpp
-    cli/RenderOptions.cpp
-    cli/RenderPlayHead.cpp
-    cli/TruncationProbe.cpp)
+    cli/ProgressDisplay.cpp)
 
 target_link_libraries(vozarezoza-render PRIVATE vozarezoza_core)
 
-# The options are declared with CLI11 (Debian's libcli11-dev), which is headers only. The
-# Windows build reads the same headers, from a folder that holds nothing else, so that no
-# other Linux header can stand in for a Windows one.
-find_path(VOZ_CLI11_HEADERS CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
-if(NOT VOZ_CLI11_HEADERS)
-    message(FATAL_ERROR "CLI11 not found: install libcli11-dev (scripts/install-deps.sh)")
-endif()
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cli11)
-file(CREATE_LINK ${VOZ_CLI11_HEADERS}/CLI ${CMAKE_BINARY_DIR}/cli11/CLI SYMBOLIC)
-target_include_directories(vozarezoza-render SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/cli11)
 voz_set_warnings(vozarezoza-render)
 if(WIN32)
     # The wide command line (CommandLineToArgvW), for file names beyond the ANSI code page.

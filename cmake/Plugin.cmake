@@ -64,14 +64,14 @@ endfunction()
 
 voz_plugin_link_options(vozareZOZA_VST3)
 
-# Mends to the framework's VST3 wrapper (7.0.5) go into copies compiled into the VST3 target
-# only; nothing else of the framework changes. Each text replaced must be found, so a
+# Mends to the framework's VST3 wrapper and standalone window (7.0.5) go into copies compiled
+# into the VST3 target and the application only; nothing else of the framework changes. Each text replaced must be found, so a
 # changed framework stops the configuration here instead of building unmended.
 function(voz_mend variable original replacement)
     string(FIND "${${variable}}" "${original}" at)
 
     if(at EQUAL -1)
-        message(FATAL_ERROR "The framework's VST3 wrapper has changed: review the mends in cmake/Plugin.cmake "
+        message(FATAL_ERROR "The framework's source has changed: review the mends in cmake/Plugin.cmake and cmake/Standalone.cmake "
                             "(text not found: ${original})")
     endif()
 
@@ -316,3 +316,5 @@ file(WRITE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cp
 set_source_files_properties(${voz_vst3_client}/juce_audio_plugin_client_VST3.cpp PROPERTIES HEADER_FILE_ONLY TRUE)
 target_sources(vozareZOZA_VST3 PRIVATE ${VOZ_FRAMEWORK_PATCHES}/vst3-client/juce_audio_plugin_client_VST3.cpp
                                        ${PROJECT_SOURCE_DIR}/vst3/HostUiThread.cpp)
+
+include(${PROJECT_SOURCE_DIR}/cmake/Standalone.cmake)

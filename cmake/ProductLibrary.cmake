@@ -1,5 +1,6 @@
-# The product code (parameters/, processor/, state/, dsp/, editor/, text/) as one static library, with the
-# pictures of resources/ compiled in.
+# The product code (parameters/, processor/, state/, dsp/, editor/, text/, the renderer's file
+# rendering in cli/ and the application's source and export in app/) as one static library,
+# with the pictures of resources/ compiled in.
 
 juce_add_binary_data(vozarezoza_resources
     HEADER_NAME BinaryData.h
@@ -57,13 +58,35 @@ add_library(vozarezoza_core STATIC
     editor/PresetSelector.cpp
     editor/ValueTextParser.cpp
     editor/WidthPage.cpp
-    text/NumberText.cpp)
+    text/NumberText.cpp
+    cli/FileRenderer.cpp
+    cli/ParameterAssignment.cpp
+    cli/RenderOptions.cpp
+    cli/RenderPlayHead.cpp
+    cli/TruncationProbe.cpp
+    app/AudioFileOpener.cpp
+    app/DemoLoop.cpp
+    app/FileExport.cpp
+    app/SourceBar.cpp
+    app/SourcePlayer.cpp)
 
 # The anti-aliased quantiser's block loop: without trap semantics the compiler may make its
 # choices on several samples at a time (the results are the same; nothing here enables traps).
 set_source_files_properties(dsp/Quantiser.cpp PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
 
 target_include_directories(vozarezoza_core PUBLIC ${PROJECT_SOURCE_DIR})
+
+# The options are declared with CLI11 (Debian's libcli11-dev), which is headers only. The
+# Windows build reads the same headers, from a folder that holds nothing else, so that no
+# other Linux header can stand in for a Windows one.
+find_path(VOZ_CLI11_HEADERS CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
+if(NOT VOZ_CLI11_HEADERS)
+    message(FATAL_ERROR "CLI11 not found: install libcli11-dev (scripts/install-deps.sh)")
+endif()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cli11)
+file(CREATE_LINK ${VOZ_CLI11_HEADERS}/CLI ${CMAKE_BINARY_DIR}/cli11/CLI SYMBOLIC)
+target_include_directories(vozarezoza_core SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/cli11)
+
 target_link_libraries(vozarezoza_core PUBLIC vozarezoza_juce PRIVATE vozarezoza_resources)
 # Saved states are parsed with expat (Debian's libexpat1-dev; on Windows cross-built from its
 # source package, static).

@@ -3,7 +3,8 @@
 # those of the folders below it, never one above. parameters/ and text/ are the ground floor
 # and include nothing of ours; so does vst3/, what the VST3 wrapper adds, which the
 # framework's wrapper includes. The processor includes two things of the editor's: the editor
-# it creates and the analyser it owns.
+# it creates and the analyser it owns. The application (app/) stands on everything, the
+# renderer's file rendering (cli/) included.
 #
 #   scripts/check-floors.sh            (prints every include that goes the wrong way)
 set -euo pipefail
@@ -18,6 +19,7 @@ declare -A below=(
     [editor]="text parameters state dsp processor"
     [lv2]="text parameters state dsp processor editor"
     [cli]="text parameters state dsp processor editor"
+    [app]="text parameters state dsp processor editor cli"
     [tools]="text parameters state dsp"
     [vst3]=""
 )
