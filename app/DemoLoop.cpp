@@ -44,8 +44,8 @@ namespace
         {
             const auto t = i / DemoLoop::sampleRate;
             const auto hz = 45.0 + 95.0 * std::exp (-t / 0.03);
-            phase += twoPi * hz / DemoLoop::sampleRate;
             mix.add (first + i, 0.9 * std::sin (phase) * std::exp (-t / 0.12) * tail (t, length));
+            phase += twoPi * hz / DemoLoop::sampleRate;
         }
     }
 

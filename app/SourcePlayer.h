@@ -57,6 +57,16 @@ public:
         with four inputs). */
     bool canFeedSidechain() const noexcept        { return sidechainChannels.load() > 0; }
 
+    /** How many device frames are decoded ahead of the audio thread. */
+    int getFramesAhead() const noexcept           { return fifo != nullptr ? fifo->getNumReady() : 0; }
+
+    /** Every request has been served: what is queued is the current source from its position. */
+    bool isSettled() const noexcept
+    {
+        const auto generation = requestGeneration.load();
+        return readerGeneration.load() == generation && consumerGeneration.load() == generation;
+    }
+
     /** The device's rate, 0 before it has started. */
     double getDeviceRate() const noexcept         { return deviceRate.load(); }
 

@@ -69,6 +69,13 @@ if(TARGET vozarezoza-render)
     target_compile_definitions(render_cli_test PRIVATE VOZ_COMMA_LOCALE_PRELOAD="$<TARGET_FILE:vozarezoza_comma_locale>")
 endif()
 
+# The application's source player and export; the export against the renderer's own files.
+if(TARGET vozarezoza-render)
+    voz_add_test(app_tests SOURCES tests/app/AppSourceTest.cpp tests/app/AppExportTest.cpp LABELS app)
+    add_dependencies(app_tests vozarezoza-render)
+    target_compile_definitions(app_tests PRIVATE VOZ_RENDER_BINARY="${VOZ_RENDER_COMMAND}")
+endif()
+
 # The editor, built and painted off screen.
 voz_add_test(editor_tests SOURCES tests/editor/EditorTest.cpp tests/editor/AnalyserTest.cpp tests/editor/PresetUndoTest.cpp
                             tests/editor/EditorUsabilityTest.cpp tests/editor/EditorScaleTest.cpp LABELS editor)
