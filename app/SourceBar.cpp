@@ -39,8 +39,8 @@ namespace
 }
 
 SourceBar::SourceBar (SourcePlayer& sourcePlayer, FileExport& fileExport, juce::PropertySet* appSettings,
-                      juce::AudioProcessor& audioProcessor)
-    : player (sourcePlayer), exporter (fileExport), settings (appSettings), processor (audioProcessor)
+                      juce::AudioProcessor& audioProcessor, juce::Value inputPlaysValue)
+    : player (sourcePlayer), exporter (fileExport), settings (appSettings), processor (audioProcessor), inputPlays (inputPlaysValue)
 {
     for (auto* component : std::initializer_list<juce::Component*> { &source, &open, &sidechain, &exportButton, &playStop,
                                                                       &loop, &position, &time })
@@ -53,7 +53,7 @@ SourceBar::SourceBar (SourcePlayer& sourcePlayer, FileExport& fileExport, juce::
     open.setTooltip ("Choose an audio file to play (WAV, AIFF, FLAC or Ogg Vorbis); or drop one on the window");
     sidechain.setTooltip ("A second file for the envelope follower's sidechain, played in step with the source");
     exportButton.setTooltip ("Render the source file through the current settings to a new file");
-    playStop.setTooltip ("Play or stop the source (space bar in the bar)");
+    playStop.setTooltip ("Play or stop the source");
     time.setJustificationType (juce::Justification::centredRight);
     position.setRange (0.0, 1.0);
     position.setColour (juce::Slider::backgroundColourId, juce::Colours::black.withAlpha (0.45f));
@@ -110,7 +110,12 @@ SourceBar::~SourceBar()
 
 juce::String SourceBar::restoreSource (SourcePlayer& player, juce::PropertySet* settings)
 {
-    const auto kept = settings != nullptr ? settings->getValue (sourceKey, "demo") : juce::String ("demo");
+    // Before the source was a choice, the app played its input, which a user who unmuted it
+    // played through: that stays their source. Everyone else starts with the demo loop.
+    const auto playedInputBefore = settings != nullptr && settings->containsKey ("shouldMuteInput")
+                                   && ! settings->getBoolValue ("shouldMuteInput", true);
+    const auto kept = settings != nullptr ? settings->getValue (sourceKey, playedInputBefore ? "input" : "demo")
+                                          : juce::String ("demo");
 
     if (settings != nullptr)
         player.setLooping (settings->getBoolValue (loopKey, true));
@@ -367,6 +372,10 @@ void SourceBar::refresh()
                           juce::dontSendNotification);
 
     const auto playable = kind != SourcePlayer::Kind::deviceInput;
+
+    if ((bool) inputPlays.getValue() == playable)
+        inputPlays = ! playable;
+
     const auto length = player.getLengthSeconds();
     playStop.setEnabled (playable);
     playStop.setButtonText (player.isPlaying() ? "Stop" : "Play");

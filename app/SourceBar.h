@@ -11,8 +11,8 @@
     or the device's input), Open… and files dropped on the window, play, stop, loop, the
     position with the time, a sidechain file, and Export… with its progress and Cancel.
 
-    It lays itself out at the editor's standard size; the window gives it the editor's scale.
-    The choices are kept in the app's settings.
+    It keeps one size whatever the editor's scale, as a host's tool bar does. The choices are
+    kept in the app's settings.
 */
 class SourceBar : public juce::Component,
                   public juce::FileDragAndDropTarget,
@@ -21,7 +21,9 @@ class SourceBar : public juce::Component,
 public:
     static constexpr int height = 64;
 
-    SourceBar (SourcePlayer& player, FileExport& exporter, juce::PropertySet* settings, juce::AudioProcessor& processor);
+    /** inputPlays is set true while the device's input is the source, false otherwise. */
+    SourceBar (SourcePlayer& player, FileExport& exporter, juce::PropertySet* settings, juce::AudioProcessor& processor,
+               juce::Value inputPlays = {});
     ~SourceBar() override;
 
     /** Puts back the source the settings name (the demo loop on a first start); returns a
@@ -57,6 +59,7 @@ private:
     FileExport& exporter;
     juce::PropertySet* settings;
     juce::AudioProcessor& processor;
+    juce::Value inputPlays;
 
     juce::ComboBox source;
     juce::TextButton open { "Open..." }, sidechain { "Sidechain..." }, exportButton { "Export..." }, cancel { "Cancel" };

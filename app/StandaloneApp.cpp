@@ -12,7 +12,6 @@
 #include "app/SourceBar.h"
 #include "app/SourcePlayer.h"
 #include "app/StandaloneHooks.h"
-#include "editor/PluginEditor.h"
 
 #include "juce_StandaloneFilterWindow.h"
 
@@ -32,15 +31,13 @@ std::unique_ptr<juce::Component> StandaloneHooks::createSourceBar (juce::AudioPr
     if (appPlayer == nullptr || appExport == nullptr)
         return {};
 
-    return std::make_unique<SourceBar> (*appPlayer, *appExport, settings, processor);
+    return std::make_unique<SourceBar> (*appPlayer, *appExport, settings, processor, inputPlays());
 }
 
-float StandaloneHooks::editorScale (juce::AudioProcessorEditor& editor)
+juce::Value& StandaloneHooks::inputPlays()
 {
-    if (auto* ours = dynamic_cast<PluginEditor*> (&editor))
-        return ours->getScale();
-
-    return 1.0f;
+    static juce::Value plays { juce::var (true) };
+    return plays;
 }
 
 namespace

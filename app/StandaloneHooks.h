@@ -19,6 +19,7 @@ namespace StandaloneHooks
     /** The source bar for the window's content, at the editor's standard size. */
     std::unique_ptr<juce::Component> createSourceBar (juce::AudioProcessor& processor, juce::PropertySet* settings);
 
-    /** The scale the editor shows itself at (1 at its standard size). */
-    float editorScale (juce::AudioProcessorEditor& editor);
+    /** True while the device's input is what plays (the notice of its muting matters only
+        then). */
+    juce::Value& inputPlays();
 }

@@ -3,8 +3,9 @@
 # the application alone; the application class is our own (app/StandaloneApp.cpp).
 # - the holder hands the processor what the source player makes in place of the device's
 #   input (a file or the demo loop playing), told of every device start;
-# - the window's content shows the source bar above the editor at the editor's scale, and
-#   takes files dropped anywhere on it.
+# - the window's content shows the source bar above the editor, at one size whatever the
+#   editor's scale (as a host's tool bar), and takes files dropped anywhere on it;
+# - the notice that the input is muted shows only while the input is what plays.
 
 file(READ ${JUCE_MODULES_DIR}/juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h voz_standalone)
 # The framework's file has Windows line ends; the mends are written with Unix ones.
@@ -58,12 +59,31 @@ voz_mend(voz_standalone [=[
                 notification.setBounds (r.removeFromTop (NotificationArea::height));
 
             if (sourceBar != nullptr)
+                sourceBar->setBounds (r.removeFromTop (sourceBarHeight));
+]=])
+voz_mend(voz_standalone [=[
+            if (owner.pluginHolder->getProcessorHasPotentialFeedbackLoop())
             {
-                const auto transform = AffineTransform::scale (barScale());
-                sourceBar->setTransform (transform);
-                sourceBar->setBounds (r.removeFromTop (scaledBarHeight()).toFloat().transformedBy (transform.inverted()).toNearestInt());
+                inputMutedValue.addListener (this);
+                shouldShowNotification = inputMutedValue.getValue();
+            }
+]=] [=[
+            if (owner.pluginHolder->getProcessorHasPotentialFeedbackLoop())
+            {
+                inputMutedValue.addListener (this);
+                inputPlaysValue.referTo (StandaloneHooks::inputPlays());
+                inputPlaysValue.addListener (this);
+                shouldShowNotification = (bool) inputMutedValue.getValue() && (bool) inputPlaysValue.getValue();
             }
 ]=])
+voz_mend(voz_standalone [=[
+            shouldShowNotification = newInputMutedValue;
+]=] [=[
+            shouldShowNotification = newInputMutedValue && (bool) inputPlaysValue.getValue();
+]=])
+voz_mend(voz_standalone "void valueChanged (Value& value) override     { inputMutedChanged (value.getValue()); }"
+    "void valueChanged (Value&) override          { inputMutedChanged (inputMutedValue.getValue()); }")
+voz_mend(voz_standalone "        Value inputMutedValue;" "        Value inputMutedValue, inputPlaysValue;")
 voz_mend(voz_standalone "const int extraHeight = shouldShowNotification ? NotificationArea::height : 0;"
     "const int extraHeight = topHeight();")
 voz_mend(voz_standalone "rect.getHeight() + (shouldShowNotification ? NotificationArea::height : 0));"
@@ -87,19 +107,9 @@ voz_mend(voz_standalone [=[
         }
 
     private:
-        float barScale() const
-        {
-            return editor != nullptr ? StandaloneHooks::editorScale (*editor) : 1.0f;
-        }
-
-        int scaledBarHeight() const
-        {
-            return sourceBar != nullptr ? roundToInt ((float) sourceBarHeight * barScale()) : 0;
-        }
-
         int topHeight() const
         {
-            return (shouldShowNotification ? NotificationArea::height : 0) + scaledBarHeight();
+            return (shouldShowNotification ? NotificationArea::height : 0) + sourceBarHeight;
         }
 
         std::unique_ptr<Component> sourceBar;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The application's window on screens of common sizes, each a virtual X server of its own:
-# on 1366 x 768 and 1280 x 720 the window (title bar, frame and the input-muted notice
-# included) lies wholly on the screen, its editor at the largest listed size that fits
+# on 1366 x 768 and 1280 x 720 the window (title bar, frame, source bar and the input-muted
+# notice included) lies wholly on the screen, its editor at the largest listed size that fits
 # (75 %); on 1920 x 1080 at 100 %, as before. A size the state keeps (150 %) that does not
 # fit opens at the size that does, and the state keeps 150 % until the user picks a size.
 #
@@ -77,7 +77,8 @@ quit_app() {
 bounded 60 "$render" --save-preset "$work/state.bin" > /dev/null
 
 # At 1920 x 1080 the window is the editor at 100 % with the window's own parts around it:
-# its frame and title bar, and on a first start the notice that the input is muted.
+# its frame and title bar, the source bar, and while the input plays the notice that it is
+# muted.
 declare -A extra_width extra_height
 start_screen 1920 1080
 for start in first kept; do
@@ -90,7 +91,7 @@ for start in first kept; do
     read -r editor_width editor_height < <(size_at 100)
     extra_width[$start]=$((width - editor_width)) extra_height[$start]=$((height - editor_height))
     echo "1920 x 1080, $start start: window $width x $height at $x,$y (the editor at 100 % and ${extra_width[$start]} x ${extra_height[$start]} of the window's own)"
-    [ "${extra_width[$start]}" -ge 0 ] && [ "${extra_width[$start]}" -lt 40 ] && [ "${extra_height[$start]}" -ge 0 ] && [ "${extra_height[$start]}" -lt 120 ] \
+    [ "${extra_width[$start]}" -ge 0 ] && [ "${extra_width[$start]}" -lt 40 ] && [ "${extra_height[$start]}" -ge 0 ] && [ "${extra_height[$start]}" -lt 160 ] \
         || fail "at 1920 x 1080 the window ($width x $height) does not hold the editor at 100 %"
 done
 stop_screen
