@@ -388,3 +388,87 @@ TEST_F (RealHosts, TheAppFeedsItsSidechainFromTheDevicesThirdAndFourthInputs)
               << contrast.inGaps << " dB in the median" << std::endl;
     EXPECT_GE (contrast.decibels(), 20.0) << contrast.afterHits << " dB in the loudest 5 %, " << contrast.inGaps << " dB in the median";
 }
+
+TEST_F (RealHosts, TheAppPlaysAFileThroughTheEffectAsTheRendererDoes)
+{
+    // The app on JACK, told to play a file: what comes out is the renderer's output of that
+    // file with the same state and block size, to the bit; the device's input (a sine here)
+    // is not heard. The file starts with two seconds of silence, in which the recorder
+    // connects (the app plays from its first block), and everything of the patch is at
+    // rest. A file at another rate is resampled to the device's: as loud as the renderer's
+    // output of it, and as long at the device's rate.
+    const auto state = file ("state.bin");
+    ASSERT_EQ (run ({ "--set", "bits=5", "--set", "drywet=1", "--set", "Gain In=3", "--set", "filter_active=1",
+                      "--set", "pre / post=1", "--set", "frequency=3000", "--save-preset", state.getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (state.loadFileAsData (blob));
+
+    const auto loop = test::makeDrumLoop (48000.0, 1.0);
+
+    for (const auto rate : { 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto silence = (int) (2 * rate);
+        juce::AudioBuffer<float> music (2, silence + (int) rate);
+        music.clear();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < (int) rate; ++i)
+                music.setSample (c, silence + i, loop.pad.getSample (c, i) + loop.kicks.getSample (c, i) + (i == 0 ? 0.25f : 0.0f));
+
+        const auto played = writeWav ("played.wav", music, rate, 24);
+        ASSERT_EQ (run ({ "--preroll", "0", "--block", "256", "--preset", state.getFullPathName(), played.getFullPathName(),
+                          file ("renderer.wav").getFullPathName() }).exitCode, 0);
+        const auto rendered = read (file ("renderer.wav")).samples;
+        ASSERT_EQ (rendered.getMagnitude (0, silence), 0.0f);
+        ASSERT_NE (rendered.getSample (0, silence), 0.0f);
+        juce::AudioBuffer<float> expected (2, rendered.getNumSamples() - silence);
+        for (int c = 0; c < 2; ++c)
+            expected.copyFrom (c, 0, rendered, c, silence, expected.getNumSamples());
+
+        const auto home = appHome ("11", "  <VALUE name=\"filterState\" val=\"" + blob.toBase64Encoding() + "\"/>\n"
+                                         "  <VALUE name=\"sourceLoop\" val=\"0\"/>\n");
+        const auto recording = file ("standalone.f32");
+        const auto result = shell (juce::String (VOZ_JACK_RECORD) + " " + quoted (rawInput) + " " + quoted (recording)
+                                   + " 4.5 vozareZOZA in_1,in_2 out_1,out_2 -- env HOME=" + quoted (home)
+                                   + " xvfb-run -a -s '-screen 0 1280x900x24' " + juce::String (VOZ_STANDALONE_BINARY).quoted()
+                                   + " --play " + quoted (played));
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto recorded = readRawStereo (recording);
+
+        // Where the file's sound starts: its first sample is a step the patch makes loud.
+        int start = 0;
+        while (start < recorded.getNumSamples() && recorded.getSample (0, start) == 0.0f)
+            ++start;
+
+        ASSERT_GT (start, 0) << "the recording starts inside the sound: the recorder connected late";
+
+        if (rate == 48000.0)
+        {
+            ASSERT_LE (start + expected.getNumSamples(), recorded.getNumSamples()) << "the file's end is not in the recording";
+            juce::AudioBuffer<float> aligned (2, expected.getNumSamples());
+            for (int c = 0; c < 2; ++c)
+                aligned.copyFrom (c, 0, recorded, c, start, expected.getNumSamples());
+
+            EXPECT_EQ (test::describeDifference (aligned, expected), "none") << "the app's output from sample " << start;
+            // After the file's end (not looping) only the filter's tail, not the file again.
+            EXPECT_LT (recorded.getMagnitude (start + expected.getNumSamples(), recorded.getNumSamples() - start - expected.getNumSamples()),
+                       1.0e-6f);
+        }
+        else
+        {
+            const auto length = (int) std::lround (expected.getNumSamples() * 48000.0 / rate);
+            ASSERT_LE (start + length + 400, recorded.getNumSamples()) << "the file's end is not in the recording";
+            int last = start;
+            for (int i = start; i < recorded.getNumSamples(); ++i)
+                if (std::abs (recorded.getSample (0, i)) > 1.0e-4f)
+                    last = i;
+
+            EXPECT_NEAR (last - start, length, 300) << "48 kHz samples of sound";
+            juce::AudioBuffer<float> heard (2, length);
+            for (int c = 0; c < 2; ++c)
+                heard.copyFrom (c, 0, recorded, c, start, length);
+
+            EXPECT_NEAR (measure (heard, 0).rmsDecibels, measure (expected, 0).rmsDecibels, 0.3);
+        }
+    }
+}
