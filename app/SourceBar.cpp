@@ -60,7 +60,9 @@ SourceBar::SourceBar (SourcePlayer& sourcePlayer, FileExport& fileExport, juce::
     position.setColour (juce::Slider::trackColourId, juce::Colour (0xfff39c2b));
     position.setColour (juce::Slider::thumbColourId, juce::Colours::white);
     position.setTooltip ("Where the source plays");
-    progress.setTextToDisplay ("Exporting");
+    progress.setTooltip ("How far the export has come");
+    progress.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xfff39c2b));
+    progress.setColour (juce::ProgressBar::backgroundColourId, juce::Colours::black.withAlpha (0.45f));
 
     source.onChange = [this] { sourceChosen(); };
     open.onClick = [this] { chooseFile (false); };
@@ -224,10 +226,8 @@ void SourceBar::sourceChosen()
 
 void SourceBar::chooseFile (bool forSidechain)
 {
-    const juce::File folder (settings != nullptr ? settings->getValue (folderKey) : juce::String());
     chooser = std::make_unique<juce::FileChooser> (forSidechain ? "Choose the sidechain file" : "Choose an audio file to play",
-                                                   folder.isDirectory() ? folder : juce::File::getSpecialLocation (juce::File::userMusicDirectory),
-                                                   AudioFileOpener::wildcard());
+                                                   startFolder(), AudioFileOpener::wildcard());
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [this, forSidechain] (const juce::FileChooser& chosen)
@@ -257,6 +257,21 @@ void SourceBar::chooseFile (bool forSidechain)
                           });
 }
 
+juce::File SourceBar::startFolder() const
+{
+    // The folder used last, else the source file's, else the user's music (or home) folder.
+    const juce::File last (settings != nullptr ? settings->getValue (folderKey) : juce::String());
+
+    if (last.isDirectory())
+        return last;
+
+    if (const auto file = player.getFile(); file.getParentDirectory().isDirectory() && file != juce::File())
+        return file.getParentDirectory();
+
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 void SourceBar::chooseExport()
 {
     juce::PopupMenu menu;
@@ -266,9 +281,7 @@ void SourceBar::chooseExport()
         {
             const auto name = player.getKind() == SourcePlayer::Kind::file ? player.getFile().getFileNameWithoutExtension()
                                                                            : DemoLoop::name();
-            const juce::File folder (settings != nullptr ? settings->getValue (folderKey) : juce::String());
-            const auto start = (folder.isDirectory() ? folder : juce::File::getSpecialLocation (juce::File::userMusicDirectory))
-                                   .getChildFile (name + " (vozareZOZA)" + choice.extension);
+            const auto start = startFolder().getChildFile (name + " (vozareZOZA)" + choice.extension);
 
             chooser = std::make_unique<juce::FileChooser> ("Export to", start, juce::String ("*") + choice.extension);
             chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -404,6 +417,7 @@ void SourceBar::refresh()
     progress.setVisible (exporting);
     cancel.setVisible (exporting);
     exportButton.setVisible (! exporting);
+    sidechain.setVisible (! exporting);
     exportButton.setEnabled (playable);
 }
 

@@ -51,6 +51,7 @@ private:
     void sourceChosen();
     void chooseFile (bool forSidechain);
     void chooseExport();
+    juce::File startFolder() const;
     void exportTo (juce::File output, std::optional<RenderOptions::SampleFormat> format, const juce::String& extension);
     void showProblem (const juce::String& title, const juce::String& message);
     void keep();

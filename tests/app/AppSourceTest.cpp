@@ -5,6 +5,7 @@
 
 #include "app/AudioFileOpener.h"
 #include "app/DemoLoop.h"
+#include "app/SourceBar.h"
 #include "app/SourcePlayer.h"
 #include "cli/RenderCliFixture.h"
 #include "support/AudioThreadCounters.h"
@@ -375,4 +376,52 @@ TEST_F (AppSource, TheDeviceInputPassesAsItIsAndTheDemoLoopPlaysOnlyOncePlayIsPr
     player.useDeviceInput();
     EXPECT_FALSE (player.isPlaying());
     EXPECT_EQ (playBlocks (player, 2).channels, -1);
+}
+
+TEST_F (AppSource, TheSettingsKeepTheSourceAndAFileThatIsGoneGivesWayToTheDemoLoop)
+{
+    // A first start plays nothing yet: the demo loop, stopped, looping.
+    juce::PropertySet settings;
+    {
+        SourcePlayer player;
+        EXPECT_EQ (SourceBar::restoreSource (player, &settings), "");
+        EXPECT_EQ (player.getKind(), SourcePlayer::Kind::demoLoop);
+        EXPECT_FALSE (player.isPlaying());
+        EXPECT_TRUE (player.isLooping());
+    }
+
+    // Someone who played the device's input before the source was a choice keeps it.
+    {
+        juce::PropertySet before;
+        before.setValue ("shouldMuteInput", false);
+        SourcePlayer player;
+        EXPECT_EQ (SourceBar::restoreSource (player, &before), "");
+        EXPECT_EQ (player.getKind(), SourcePlayer::Kind::deviceInput);
+    }
+
+    // A file chosen (its name in any script) is the source next time, in its folder.
+    const auto chosen = rampFile (juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "bung \xe2\x80\x93 \xe2\x9c\x93.wav")), 4800, 2);
+    {
+        SourcePlayer player;
+        EXPECT_EQ (SourceBar::openFile (player, &settings, chosen), "");
+        player.setLooping (false);
+        SourceBar::keepSource (player, &settings);
+        EXPECT_NE (SourceBar::openFile (player, &settings, file ("missing.wav")), "");
+        EXPECT_EQ (player.getFile(), chosen) << "a file that cannot be opened changes nothing";
+    }
+    EXPECT_EQ (juce::File (settings.getValue ("sourceFolder")), folder);
+    {
+        SourcePlayer player;
+        EXPECT_EQ (SourceBar::restoreSource (player, &settings), "");
+        EXPECT_EQ (player.getKind(), SourcePlayer::Kind::file);
+        EXPECT_EQ (player.getFile(), chosen);
+        EXPECT_FALSE (player.isLooping());
+    }
+
+    // Gone by the next start: said so, and the demo loop instead.
+    ASSERT_TRUE (chosen.deleteFile());
+    SourcePlayer player;
+    const auto problem = SourceBar::restoreSource (player, &settings);
+    EXPECT_TRUE (problem.contains ("not there") && problem.contains ("demo loop plays instead")) << problem;
+    EXPECT_EQ (player.getKind(), SourcePlayer::Kind::demoLoop);
 }
