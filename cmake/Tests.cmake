@@ -71,7 +71,7 @@ endif()
 
 # The application's source player and export; the export against the renderer's own files.
 if(TARGET vozarezoza-render)
-    voz_add_test(app_tests SOURCES tests/app/AppSourceTest.cpp tests/app/AppExportTest.cpp LABELS app)
+    voz_add_test(app_tests SOURCES tests/app/AppSourceTest.cpp tests/app/AppExportTest.cpp LABELS "app;tsan")
     add_dependencies(app_tests vozarezoza-render)
     target_compile_definitions(app_tests PRIVATE VOZ_RENDER_BINARY="${VOZ_RENDER_COMMAND}")
 endif()

@@ -3,19 +3,25 @@
 # a user does: on a JACK server without hardware (scripts/jack-record.sh), under a virtual X
 # server of its own, with the mouse and the keyboard.
 #
-#   scripts/app-screenshots.sh OUTDIR [PERCENT...]                 (default sizes: 100 150)
+#   scripts/app-screenshots.sh [--no-export] OUTDIR [PERCENT...]   (default sizes: 100 150)
 #
 # OUTDIR gets app-PERCENT.png: the demo loop as the source, Play clicked, taken once the
 # meters and the analyser show it playing; source-bar.png, the bar alone at 100 %; and
 # app-export.png: a long file as the source, Export... clicked, its first format chosen and
-# the file dialog's default name saved with Return, taken while the progress bar shows.
+# the file dialog's default name saved with Return, taken while the progress bar shows
+# (not with --no-export).
 # Needs a build (build/), Xvfb, xdotool, ImageMagick, JACK and sox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bounded.sh
 source scripts/virtual-screen.sh
 
-out=${1:?usage: $0 OUTDIR [PERCENT...]}
+export_too=1
+if [ "${1:-}" = --no-export ]; then
+    export_too=0
+    shift
+fi
+out=${1:?usage: $0 [--no-export] OUTDIR [PERCENT...]}
 shift
 percents=("$@")
 [ ${#percents[@]} -gt 0 ] || percents=(100 150)
@@ -114,6 +120,8 @@ for percent in "${percents[@]}"; do
     fi
     stop_app
 done
+
+[ "$export_too" = 1 ] || exit 0
 
 # An export under way: a file long enough to take some seconds.
 bounded 120 sox -V1 -n -r 48000 -c 2 -b 24 "$work/long take.wav" synth 1800 pinknoise gain -12

@@ -5,7 +5,8 @@
 #
 # The pages are written in Markdown (docs/*.md) and turned into HTML by pandoc. Three
 # parts are made fresh from the build, so they follow the program: the editor's
-# screenshots (scripts/editor-screenshots.sh, under a virtual display, with audio playing
+# screenshots (scripts/editor-screenshots.sh and, for the source bar, scripts/app-screenshots.sh,
+# under a virtual display, with audio playing
 # through the application on a JACK server without hardware), the parameter
 # reference (from the renderer's --list-params, the parameter layout itself) and the preset
 # gallery (spectrograms of one test sweep and clips of one musical loop, Ogg Vorbis, rendered
@@ -37,6 +38,9 @@ bash scripts/editor-screenshots.sh --playing "$work/loop.wav" "$out/images" 100 
 # and the follower's page in the strip below, for the follower's own page.
 bash scripts/editor-screenshots.sh --playing "$work/loop.wav" --page follower "$out/images" 100 > /dev/null
 bash scripts/editor-screenshots.sh --playing "$work/loop.wav" --page width "$out/images" 100 > /dev/null
+# and the application's source bar, the demo loop playing.
+bash scripts/app-screenshots.sh --no-export "$work/app" 100 > /dev/null
+cp "$work/app/source-bar.png" "$out/images/"
 
 # 2. The parameter reference, from the renderer's table of the parameters.
 bounded 60 "$render" --list-params > "$work/parameters.tsv"

@@ -12,7 +12,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 bounded 600 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOZ_SANITIZER=thread \
       -DVOZ_BUILD_PLUGIN=ON -DVOZ_BUILD_BENCHMARKS=OFF
-bounded 2700 cmake --build build-tsan -j"$(nproc)" --target concurrency_test plugin_validator lv2_tests
+bounded 2700 cmake --build build-tsan -j"$(nproc)" --target concurrency_test plugin_validator lv2_tests app_tests vozarezoza-render
 
 # Recent kernels randomise the address space more than this ThreadSanitizer expects:
 # run with randomisation off.

@@ -8,7 +8,18 @@
 #include "app/SourceBar.h"
 #include "app/SourcePlayer.h"
 #include "cli/RenderCliFixture.h"
-#include "support/AudioThreadCounters.h"
+
+// The counting replaces malloc and the mutex functions, which a ThreadSanitizer build owns:
+// there the same tests look for races instead, and count nothing.
+#if defined (__SANITIZE_THREAD__)
+namespace
+{
+    thread_local bool armed = false;
+    std::atomic<int> allocations { 0 }, lockAcquisitions { 0 };
+}
+#else
+ #include "support/AudioThreadCounters.h"
+#endif
 
 #include <chrono>
 #include <thread>
