@@ -248,6 +248,12 @@ void SourceBar::chooseFile (bool forSidechain)
 
                               if (const auto problem = player.useSidechainFile (file); problem.isNotEmpty())
                                   showProblem ("Cannot use the sidechain file", problem);
+                              else if (! player.canFeedSidechain())
+                                  juce::AlertWindow::showMessageBoxAsync (
+                                      juce::MessageBoxIconType::InfoIcon, "The sidechain needs four inputs",
+                                      file.getFileName().quoted() + " plays as the sidechain once the audio device is opened with "
+                                      "four input channels (Options > Audio/MIDI Settings): they give the effect its sidechain "
+                                      "inputs. Until then the follower does not hear it.", "OK", this);
 
                               if (settings != nullptr)
                                   settings->setValue (folderKey, file.getParentDirectory().getFullPathName());

@@ -27,6 +27,17 @@ SourcePlayer::~SourcePlayer()
 }
 
 //==============================================================================
+std::unique_ptr<SourcePlayer::Stream> SourcePlayer::streamOf (std::unique_ptr<juce::AudioFormatReader> reader, const juce::File& file)
+{
+    auto stream = std::make_unique<Stream>();
+    stream->file = file;
+    stream->channels = (int) reader->numChannels;
+    stream->rate = reader->sampleRate;
+    stream->length = reader->lengthInSamples;
+    stream->reader = std::move (reader);
+    return stream;
+}
+
 void SourcePlayer::request (std::unique_lock<std::mutex>& lock)
 {
     finished = false;
@@ -71,12 +82,7 @@ juce::String SourcePlayer::useDemoLoop()
     if (opened.reader == nullptr)
         return opened.problem;
 
-    auto stream = std::make_unique<Stream>();
-    stream->channels = (int) opened.reader->numChannels;
-    stream->rate = opened.reader->sampleRate;
-    stream->length = opened.reader->lengthInSamples;
-    stream->reader = std::move (opened.reader);
-    setMainStream (std::move (stream), Kind::demoLoop);
+    setMainStream (streamOf (std::move (opened.reader), {}), Kind::demoLoop);
     return {};
 }
 
@@ -87,13 +93,7 @@ juce::String SourcePlayer::useFile (const juce::File& file)
     if (opened.reader == nullptr)
         return opened.problem;
 
-    auto stream = std::make_unique<Stream>();
-    stream->file = file;
-    stream->channels = (int) opened.reader->numChannels;
-    stream->rate = opened.reader->sampleRate;
-    stream->length = opened.reader->lengthInSamples;
-    stream->reader = std::move (opened.reader);
-    setMainStream (std::move (stream), Kind::file);
+    setMainStream (streamOf (std::move (opened.reader), file), Kind::file);
     return {};
 }
 
@@ -111,12 +111,7 @@ juce::String SourcePlayer::useSidechainFile (const juce::File& file)
                + juce::String (opened.reader->sampleRate, 0) + " Hz) differs from the source's ("
                + juce::String (shownMain->rate, 0) + " Hz), and they must be the same.";
 
-    auto stream = std::make_unique<Stream>();
-    stream->file = file;
-    stream->channels = (int) opened.reader->numChannels;
-    stream->rate = opened.reader->sampleRate;
-    stream->length = opened.reader->lengthInSamples;
-    stream->reader = std::move (opened.reader);
+    auto stream = streamOf (std::move (opened.reader), file);
     shownSidechain = std::make_shared<const Stream> (Stream { nullptr, file, stream->channels, stream->rate, stream->length });
     pendingSidechain = std::move (stream);
     sidechainChanged = true;

@@ -88,6 +88,7 @@ private:
         juce::int64 length = 0;
     };
 
+    static std::unique_ptr<Stream> streamOf (std::unique_ptr<juce::AudioFormatReader>, const juce::File&);
     void run() override;
     void serveRequest();
     bool fill();

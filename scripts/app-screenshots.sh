@@ -61,17 +61,7 @@ start_app() {
         -- env HOME="$home" "$app" > "$work/app.log" 2>&1 &
     appPid=$!
     editor_width=$(( (750 * percent + 50) / 100 )) editor_height=$(( (770 * percent + 50) / 100 ))
-    window=""
-    for _ in $(seq 300); do
-        window=$(bounded 5 xdotool search --name '^vozareZOZA$' 2> /dev/null | head -1) || true
-        if [ -n "$window" ]; then
-            geometry=$(bounded 5 xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-            [ "${geometry%x*}" -ge "$editor_width" ] 2> /dev/null && break
-        fi
-        sleep 0.1
-    done
-    [ -n "$window" ] && [ "${geometry%x*}" -ge "$editor_width" ] 2> /dev/null \
-        || { echo "$0: no window at $percent % within 30 s (the last: $geometry)" >&2; cat "$work/app.log" >&2; exit 1; }
+    wait_for_app_window "$editor_width" || { cat "$work/app.log" >&2; exit 1; }
     # Once the editor has painted (an empty window is black) it takes clicks.
     for _ in $(seq 100); do
         bounded 30 import -window "$window" "$work/window.png"

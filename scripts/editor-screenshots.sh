@@ -85,17 +85,7 @@ for percent in "${percents[@]}"; do
 
     # The editor's size at this scale, and the window once it holds it.
     width=$(( (750 * percent + 50) / 100 )) height=$(( (770 * percent + 50) / 100 ))
-    window=""
-    for _ in $(seq 300); do
-        window=$(bounded 5 xdotool search --name '^vozareZOZA$' 2> /dev/null | head -1) || true
-        if [ -n "$window" ]; then
-            geometry=$(bounded 5 xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-            [ "${geometry%x*}" -ge "$width" ] 2> /dev/null && break
-        fi
-        sleep 0.1
-    done
-    [ -n "$window" ] && [ "${geometry%x*}" -ge "$width" ] 2> /dev/null \
-        || { echo "$0: no window of the editor's width at $percent % within 30 s" >&2; cat "$work/app-$percent.log" >&2; exit 1; }
+    wait_for_app_window "$width" || { cat "$work/app-$percent.log" >&2; exit 1; }
 
     # The page's tab, in the strip's top left corner (in the layout at 100 %: the follower's
     # at 160, 661, the width's at 254, 661).

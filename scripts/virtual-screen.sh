@@ -5,6 +5,9 @@
 #
 #   start_virtual_screen WIDTH HEIGHT LOG        (sets xvfb to the server's process id)
 #   stop_virtual_screen
+#   wait_for_app_window WIDTH                    (sets window and geometry, WxH, once the
+#                                                 application's window is that wide at least;
+#                                                 fails after 30 s)
 start_virtual_screen() {
     local width=$1 height=$2 log=$3 n
     for n in $(seq 64 191); do
@@ -26,4 +29,19 @@ start_virtual_screen() {
 stop_virtual_screen() {
     [ -n "${xvfb:-}" ] && { kill "$xvfb" 2> /dev/null; wait "$xvfb" 2> /dev/null; }
     xvfb=""
+}
+
+wait_for_app_window() {
+    local width=$1
+    window="" geometry=""
+    for _ in $(seq 300); do
+        window=$(bounded 5 xdotool search --name '^vozareZOZA$' 2> /dev/null | head -1) || true
+        if [ -n "$window" ]; then
+            geometry=$(bounded 5 xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+            [ "${geometry%x*}" -ge "$width" ] 2> /dev/null && return 0
+        fi
+        sleep 0.1
+    done
+    echo "${0##*/}: no window of the application $width pixels wide within 30 s (the last: ${geometry:-none})" >&2
+    return 1
 }

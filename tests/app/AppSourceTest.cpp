@@ -18,7 +18,12 @@ namespace
     std::atomic<int> allocations { 0 }, lockAcquisitions { 0 };
 }
 #else
+ // Its operator delete hands the C library's free what its operator new took from the C
+ // library's malloc, which GCC, seeing the two inlined here, takes for a mismatch.
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
  #include "support/AudioThreadCounters.h"
+ #pragma GCC diagnostic pop
 #endif
 
 #include <chrono>
