@@ -376,6 +376,46 @@ void SourcePlayer::resetResampling()
 {
     for (auto& resampler : resamplers)
         resampler.reset();
+
+    // Down to a lower rate: a low-pass first, flat to 90 % of the device's half rate (21.6 kHz
+    // at 48 kHz) and 90 dB down from 110 % of it on. What lies between folds back above
+    // 90 % only, out of hearing; a steeper one would cost the reader several times as much.
+    antiAliasing = ratio > 1.0 && main != nullptr;
+    antiAliasDelay = 0;
+
+    if (antiAliasing)
+    {
+        // The Kaiser window's order and shape for that width and depth, the order made even:
+        // the framework's window design centres the response only on a whole tap.
+        const auto device = deviceRate.load();
+        const auto width = 0.1 * device / main->rate;
+        const auto order = 2 * (size_t) std::ceil ((90.0 - 7.95) / (2.285 * width * juce::MathConstants<double>::twoPi) / 2.0);
+        const auto coefficients = juce::dsp::FilterDesign<float>::designFIRLowpassWindowMethod (
+            (float) (0.5 * device), main->rate, order, juce::dsp::WindowingFunction<float>::kaiser, (float) (0.1102 * (90.0 - 8.7)));
+
+        for (auto& filter : antiAlias)
+        {
+            filter.coefficients = coefficients;
+            filter.reset();
+        }
+
+        antiAliasDelay = (juce::int64) coefficients->getFilterOrder() / 2;
+    }
+}
+
+void SourcePlayer::filterStaging (int start, int count)
+{
+    if (! antiAliasing || count <= 0)
+        return;
+
+    juce::dsp::AudioBlock<float> block (staging);
+
+    // The sidechain's channels hold silence without a sidechain file.
+    for (size_t c = 0; c < (sidechain != nullptr ? (size_t) fifoChannels : 2); ++c)
+    {
+        auto channel = block.getSingleChannelBlock (c).getSubBlock ((size_t) start, (size_t) count);
+        antiAlias[c].process (juce::dsp::ProcessContextReplacing<float> (channel));
+    }
 }
 
 void SourcePlayer::serveRequest()
@@ -465,6 +505,7 @@ bool SourcePlayer::readStaging (int framesWanted)
             for (int c = 0; c < fifoChannels; ++c)
                 staging.clear (c, at, silence);
 
+            filterStaging (at, silence);
             stagingFrames += silence;
             filesEnd += silence;
             return true;
@@ -495,6 +536,7 @@ bool SourcePlayer::readStaging (int framesWanted)
                 staging.copyFrom (3, at, staging, 2, at, sideCount);
         }
 
+        filterStaging (at, count);
         nextFileFrame += count;
         stagingFrames += count;
     }
@@ -539,7 +581,8 @@ bool SourcePlayer::fill()
         made = chunkFrames;
 
         // Once the file's last frame has come through the interpolator's delay.
-        endQueued = filesEnd > 0 && inputFramesUsed >= (lengthFileFrames.load() - startFileFrame.load()) + resamplerLatency;
+        endQueued = filesEnd > 0
+                    && inputFramesUsed >= (lengthFileFrames.load() - startFileFrame.load()) + resamplerLatency + antiAliasDelay;
     }
 
     const auto scope = fifo->write (made);

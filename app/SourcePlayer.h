@@ -3,6 +3,7 @@
 #include "app/InputReplacement.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
@@ -14,8 +15,10 @@
     with play, stop, loop and a position, and optionally a second file for the sidechain.
 
     A reader thread decodes the file ahead of the audio thread, resamples it to the device's
-    rate when the rates differ (the framework's windowed-sinc interpolator; at equal rates the
-    samples pass unchanged) and hands it over through a lock-free FIFO. The audio thread only
+    rate when the rates differ and hands it over through a lock-free FIFO. The resampling is
+    the framework's windowed-sinc interpolator; going down to a lower rate, a linear-phase
+    low-pass (Kaiser window, 90 dB) first takes out what would fold back into hearing. At
+    equal rates the samples pass unchanged. The audio thread only
     copies from that FIFO: it never allocates, locks or waits. When the FIFO has nothing ready
     (a seek not yet served) it plays silence.
 
@@ -94,6 +97,7 @@ private:
     bool fill();
     bool readStaging (int framesWanted);
     void resetResampling();
+    void filterStaging (int start, int count);
     void request (std::unique_lock<std::mutex>&);
     void setMainStream (std::unique_ptr<Stream>, Kind);
 
@@ -126,6 +130,9 @@ private:
     juce::int64 inputFramesUsed = 0, outputFramesMade = 0;
     bool endQueued = false;
     std::array<juce::WindowedSincInterpolator, fifoChannels> resamplers;
+    std::array<juce::dsp::FIR::Filter<float>, fifoChannels> antiAlias;
+    bool antiAliasing = false;
+    juce::int64 antiAliasDelay = 0;        // in file frames
     juce::AudioBuffer<float> chunk;
 
     // Between the reader and the audio thread.

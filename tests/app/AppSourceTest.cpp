@@ -301,6 +301,38 @@ TEST_F (AppSource, AFileAtAnotherRateIsResampledToTheDevicesRate)
     EXPECT_EQ (played.locks, 0);
 }
 
+TEST_F (AppSource, GoingDownToALowerRateWhatWouldFoldBackIsTakenOut)
+{
+    // A 96 kHz file on a 48 kHz device: 10 and 21 kHz pass, 27, 30 and 40 kHz (which would
+    // fold back to 21, 18 and 8 kHz) are 85 dB down at least.
+    for (const auto& [hz, passes] : { std::pair { 10000.0, true }, { 21000.0, true }, { 27000.0, false }, { 30000.0, false },
+                                      { 40000.0, false } })
+    {
+        SCOPED_TRACE (hz);
+        const auto source = writeWav ("high.wav", test::makeSine (hz, 96000.0, 96000, 2, 0.5f), 96000.0);
+        SourcePlayer player;
+        player.prepareToReplace (48000.0, blockSize, 2, 0);
+        player.setLooping (false);
+        ASSERT_EQ (player.useFile (source), "");
+        ASSERT_TRUE (settle (player, 40000));
+        player.play();
+        const auto played = playBlocks (player, 150);
+        double sum = 0.0;
+
+        for (int i = 4000; i < 36000; ++i)
+            sum += juce::square ((double) played.samples.getSample (0, i));
+
+        const auto level = juce::Decibels::gainToDecibels (std::sqrt (sum / 32000.0), -200.0) - juce::Decibels::gainToDecibels (0.5 / std::sqrt (2.0));
+        std::cout << hz << " Hz at 96 kHz on a 48 kHz device: " << level << " dB" << std::endl;
+
+        if (passes)
+            EXPECT_NEAR (level, 0.0, 0.2);
+        else
+            EXPECT_LT (level, -85.0);
+        EXPECT_EQ (played.allocations, 0);
+    }
+}
+
 TEST_F (AppSource, BadFilesAreRefusedWithASentenceAndChangeNothing)
 {
     const auto good = rampFile ("good.wav", 4800, 2);
