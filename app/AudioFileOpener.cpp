@@ -32,11 +32,6 @@ juce::String AudioFileOpener::wildcard()
     return formats().getWildcardForAllFormats();
 }
 
-bool AudioFileOpener::looksReadable (const juce::File& file)
-{
-    return formats().findFormatForFileExtension (file.getFileExtension()) != nullptr;
-}
-
 AudioFileOpener::Opened AudioFileOpener::open (const juce::File& file)
 {
     const auto name = named (file.getFileName());

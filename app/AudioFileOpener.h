@@ -27,9 +27,6 @@ public:
     /** The wildcard of the files it reads, for file choosers ("*.wav;*.aif;..."). */
     static juce::String wildcard();
 
-    /** Whether a file's name is one the app reads, for files dropped on the window. */
-    static bool looksReadable (const juce::File& file);
-
     /** The formats the app reads, registered once. Creating readers is thread-safe. */
     static juce::AudioFormatManager& formats();
 
