@@ -41,10 +41,12 @@ juce::String FileExport::start (const juce::File& inputFile, const juce::MemoryB
         return "an export is running already";
 
     stopThread (1000);
+    // Copied as new blocks: the framework's assignment of an empty block hands memcpy a null
+    // pointer, which the sanitizers rightly object to.
     input = inputFile;
-    inputBytes = bytes;
+    inputBytes = juce::MemoryBlock (bytes);
     output = outputFile;
-    preset = presetState;
+    preset = juce::MemoryBlock (presetState);
     sampleFormat = format;
     progress = 0;
     total = 1;

@@ -9,9 +9,17 @@
 #include "app/SourcePlayer.h"
 #include "cli/RenderCliFixture.h"
 
-// The counting replaces malloc and the mutex functions, which a ThreadSanitizer build owns:
-// there the same tests look for races instead, and count nothing.
-#if defined (__SANITIZE_THREAD__)
+// The counting replaces malloc and the mutex functions, which a sanitizer build owns: there
+// the same tests look for races and memory errors instead, and count nothing.
+#if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
+ #define VOZ_SANITIZED 1
+#elif defined (__has_feature)
+ #if __has_feature (thread_sanitizer) || __has_feature (address_sanitizer)
+  #define VOZ_SANITIZED 1
+ #endif
+#endif
+
+#if VOZ_SANITIZED
 namespace
 {
     thread_local bool armed = false;
