@@ -7,9 +7,6 @@
 
 namespace
 {
-    // The interpolator's delay, in input frames: the file's end is heard this much later.
-    const auto resamplerLatency = (juce::int64) std::ceil (juce::WindowedSincInterpolator::getBaseLatency()) + 1;
-
     const juce::MemoryBlock& demoLoopWav()
     {
         static const auto bytes = DemoLoop::asWav();
@@ -372,52 +369,6 @@ const float* const* SourcePlayer::replace (const float* const* deviceInputs, int
 }
 
 //==============================================================================
-void SourcePlayer::resetResampling()
-{
-    for (auto& resampler : resamplers)
-        resampler.reset();
-
-    // Down to a lower rate: a low-pass first, flat to 90 % of the device's half rate (21.6 kHz
-    // at 48 kHz) and 90 dB down from 110 % of it on. What lies between folds back above
-    // 90 % only, out of hearing; a steeper one would cost the reader several times as much.
-    antiAliasing = ratio > 1.0 && main != nullptr;
-    antiAliasDelay = 0;
-
-    if (antiAliasing)
-    {
-        // The Kaiser window's order and shape for that width and depth, the order made even:
-        // the framework's window design centres the response only on a whole tap.
-        const auto device = deviceRate.load();
-        const auto width = 0.1 * device / main->rate;
-        const auto order = 2 * (size_t) std::ceil ((90.0 - 7.95) / (2.285 * width * juce::MathConstants<double>::twoPi) / 2.0);
-        const auto coefficients = juce::dsp::FilterDesign<float>::designFIRLowpassWindowMethod (
-            (float) (0.5 * device), main->rate, order, juce::dsp::WindowingFunction<float>::kaiser, (float) (0.1102 * (90.0 - 8.7)));
-
-        for (auto& filter : antiAlias)
-        {
-            filter.coefficients = coefficients;
-            filter.reset();
-        }
-
-        antiAliasDelay = (juce::int64) coefficients->getFilterOrder() / 2;
-    }
-}
-
-void SourcePlayer::filterStaging (int start, int count)
-{
-    if (! antiAliasing || count <= 0)
-        return;
-
-    juce::dsp::AudioBlock<float> block (staging);
-
-    // The sidechain's channels hold silence without a sidechain file.
-    for (size_t c = 0; c < (sidechain != nullptr ? (size_t) fifoChannels : 2); ++c)
-    {
-        auto channel = block.getSingleChannelBlock (c).getSubBlock ((size_t) start, (size_t) count);
-        antiAlias[c].process (juce::dsp::ProcessContextReplacing<float> (channel));
-    }
-}
-
 void SourcePlayer::serveRequest()
 {
     std::unique_lock lock (configLock);
@@ -438,15 +389,13 @@ void SourcePlayer::serveRequest()
     lock.unlock();
 
     const auto device = deviceRate.load();
-    nextFileFrame = main != nullptr ? juce::jlimit ((juce::int64) 0, juce::jmax ((juce::int64) 0, main->length - 1), start) : 0;
-    ratio = main != nullptr && device > 0.0 ? main->rate / device : 1.0;
-    stagingStart = stagingFrames = 0;
-    inputFramesUsed = outputFramesMade = 0;
-    filesEnd = 0;
-    endQueued = false;
-    resetResampling();
+    outputFramesMade = 0;
+    endQueued = readFailed = false;
 
-    startFileFrame = nextFileFrame;
+    if (main != nullptr && device > 0.0)
+        frames.start (*main, sidechain.get(), start, device);
+
+    startFileFrame = main != nullptr ? frames.getStartFrame() : 0;
     startFileRate = main != nullptr ? main->rate : 0.0;
     lengthFileFrames = main != nullptr ? main->length : 0;
     endDeviceFrame = -1;
@@ -460,131 +409,21 @@ void SourcePlayer::serveRequest()
         wait (10);
 }
 
-bool SourcePlayer::readStaging (int framesWanted)
-{
-    if (staging.getNumSamples() < framesWanted + chunkFrames)
-    {
-        juce::AudioBuffer<float> larger (fifoChannels, framesWanted + chunkFrames);
-        larger.clear();
-
-        if (stagingFrames > 0)
-            for (int c = 0; c < fifoChannels; ++c)
-                larger.copyFrom (c, 0, staging, c, stagingStart, stagingFrames);
-
-        staging = std::move (larger);
-        stagingStart = 0;
-    }
-    else if (stagingStart + framesWanted > staging.getNumSamples())
-    {
-        for (int c = 0; c < fifoChannels; ++c)
-            std::memmove (staging.getWritePointer (c), staging.getReadPointer (c, stagingStart), (size_t) stagingFrames * sizeof (float));
-
-        stagingStart = 0;
-    }
-
-    const auto padAtTheEnd = ratio != 1.0;
-
-    while (stagingFrames < framesWanted)
-    {
-        const auto at = stagingStart + stagingFrames;
-
-        if (nextFileFrame >= main->length)
-        {
-            if (looping.load())
-            {
-                nextFileFrame = 0;
-                continue;
-            }
-
-            if (! padAtTheEnd)
-                return true;
-
-            // Past the end the resampler reads silence, until the file's last samples are out.
-            const auto silence = framesWanted - stagingFrames;
-
-            for (int c = 0; c < fifoChannels; ++c)
-                staging.clear (c, at, silence);
-
-            filterStaging (at, silence);
-            stagingFrames += silence;
-            filesEnd += silence;
-            return true;
-        }
-
-        const auto count = (int) juce::jmin ((juce::int64) (framesWanted - stagingFrames), main->length - nextFileFrame);
-        float* mainDestination[2] = { staging.getWritePointer (0, at), staging.getWritePointer (1, at) };
-
-        if (! main->reader->read (mainDestination, juce::jmin (2, main->channels), nextFileFrame, count))
-            return false;
-
-        if (main->channels == 1)
-            staging.copyFrom (1, at, staging, 0, at, count);
-
-        staging.clear (2, at, count);
-        staging.clear (3, at, count);
-
-        // The sidechain alongside, silent after its end.
-        if (sidechain != nullptr && nextFileFrame < sidechain->length)
-        {
-            const auto sideCount = (int) juce::jmin ((juce::int64) count, sidechain->length - nextFileFrame);
-            float* sideDestination[2] = { staging.getWritePointer (2, at), staging.getWritePointer (3, at) };
-
-            if (! sidechain->reader->read (sideDestination, juce::jmin (2, sidechain->channels), nextFileFrame, sideCount))
-                return false;
-
-            if (sidechain->channels == 1)
-                staging.copyFrom (3, at, staging, 2, at, sideCount);
-        }
-
-        filterStaging (at, count);
-        nextFileFrame += count;
-        stagingFrames += count;
-    }
-
-    return true;
-}
-
 bool SourcePlayer::fill()
 {
-    if (main == nullptr || fifo == nullptr || endQueued || deviceRate.load() <= 0.0 || fifo->getFreeSpace() < chunkFrames)
+    if (main == nullptr || fifo == nullptr || endQueued || readFailed || deviceRate.load() <= 0.0
+        || fifo->getFreeSpace() < chunkFrames)
         return false;
 
-    int made = 0;
+    const auto made = frames.read (chunk, chunkFrames, looping.load());
 
-    if (ratio == 1.0)
+    if (made < 0)
     {
-        if (! readStaging (chunkFrames))
-            return false;
-
-        made = juce::jmin (chunkFrames, stagingFrames);
-
-        for (int c = 0; c < fifoChannels; ++c)
-            chunk.copyFrom (c, 0, staging, c, stagingStart, made);
-
-        stagingStart += made;
-        stagingFrames -= made;
-        endQueued = made < chunkFrames;
-    }
-    else
-    {
-        if (! readStaging ((int) std::ceil (chunkFrames * ratio) + 8))
-            return false;
-
-        int used = 0;
-
-        for (int c = 0; c < fifoChannels; ++c)
-            used = resamplers[(size_t) c].process (ratio, staging.getReadPointer (c, stagingStart), chunk.getWritePointer (c), chunkFrames);
-
-        stagingStart += used;
-        stagingFrames -= used;
-        inputFramesUsed += used;
-        made = chunkFrames;
-
-        // Once the file's last frame has come through the interpolator's delay.
-        endQueued = filesEnd > 0
-                    && inputFramesUsed >= (lengthFileFrames.load() - startFileFrame.load()) + resamplerLatency + antiAliasDelay;
+        readFailed = true;
+        return false;
     }
 
+    endQueued = frames.hasEnded();
     const auto scope = fifo->write (made);
 
     for (int c = 0; c < fifoChannels; ++c)
@@ -601,7 +440,7 @@ bool SourcePlayer::fill()
     if (endQueued)
         endDeviceFrame.store (outputFramesMade, std::memory_order_release);
 
-    return true;
+    return made > 0;
 }
 
 void SourcePlayer::run()
@@ -619,22 +458,11 @@ void SourcePlayer::run()
             continue;
         }
 
-        auto readFailed = false;
-
-        while (! threadShouldExit() && requestGeneration.load() == servedGeneration)
+        while (! threadShouldExit() && requestGeneration.load() == servedGeneration && fill())
         {
-            const auto before = outputFramesMade;
-
-            if (fill())
-                continue;
-
-            // fill() gives up without making anything when a read fails.
-            readFailed = main != nullptr && ! endQueued && outputFramesMade == before && fifo != nullptr
-                         && fifo->getFreeSpace() >= chunkFrames && deviceRate.load() > 0.0;
-            break;
         }
 
-        if (readFailed)
+        if (readFailed && ! endQueued)
         {
             std::unique_lock lock (configLock);
             playing = false;

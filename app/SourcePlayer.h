@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/FrameReader.h"
 #include "app/InputReplacement.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
@@ -14,11 +14,8 @@
     The application's source of sound: the device's input, the demo loop or an audio file,
     with play, stop, loop and a position, and optionally a second file for the sidechain.
 
-    A reader thread decodes the file ahead of the audio thread, resamples it to the device's
-    rate when the rates differ and hands it over through a lock-free FIFO. The resampling is
-    the framework's windowed-sinc interpolator; going down to a lower rate, a linear-phase
-    low-pass (Kaiser window, 90 dB) first takes out what would fold back into hearing. At
-    equal rates the samples pass unchanged. The audio thread only
+    A reader thread decodes the file ahead of the audio thread at the device's rate
+    (FrameReader) and hands it over through a lock-free FIFO. The audio thread only
     copies from that FIFO: it never allocates, locks or waits. When the FIFO has nothing ready
     (a seek not yet served) it plays silence.
 
@@ -82,26 +79,16 @@ public:
     void replacementStopped() override;
 
 private:
-    struct Stream
-    {
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        juce::File file;   // none for the demo loop
-        int channels = 0;
-        double rate = 0.0;
-        juce::int64 length = 0;
-    };
+    using Stream = FrameReader::Stream;
 
     static std::unique_ptr<Stream> streamOf (std::unique_ptr<juce::AudioFormatReader>, const juce::File&);
     void run() override;
     void serveRequest();
     bool fill();
-    bool readStaging (int framesWanted);
-    void resetResampling();
-    void filterStaging (int start, int count);
     void request (std::unique_lock<std::mutex>&);
     void setMainStream (std::unique_ptr<Stream>, Kind);
 
-    static constexpr int fifoChannels = 4; // main left and right, sidechain left and right
+    static constexpr int fifoChannels = FrameReader::numChannels; // main left and right, sidechain left and right
     static constexpr int chunkFrames = 512;
 
     // Read by every thread.
@@ -122,18 +109,10 @@ private:
     // The reader thread's own.
     std::unique_ptr<Stream> main, sidechain;
     juce::uint32 servedGeneration = 0;
-    double ratio = 1.0;                // file frames per device frame
-    juce::int64 nextFileFrame = 0;     // the next file frame to read into the staging buffer
-    juce::int64 filesEnd = 0;          // frames read past the file's end (not looping)
-    juce::AudioBuffer<float> staging;
-    int stagingStart = 0, stagingFrames = 0;
-    juce::int64 inputFramesUsed = 0, outputFramesMade = 0;
-    bool endQueued = false;
-    std::array<juce::WindowedSincInterpolator, fifoChannels> resamplers;
-    std::array<juce::dsp::FIR::Filter<float>, fifoChannels> antiAlias;
-    bool antiAliasing = false;
-    juce::int64 antiAliasDelay = 0;        // in file frames
+    FrameReader frames;
     juce::AudioBuffer<float> chunk;
+    juce::int64 outputFramesMade = 0;
+    bool endQueued = false, readFailed = false;
 
     // Between the reader and the audio thread.
     std::unique_ptr<juce::AbstractFifo> fifo;

@@ -67,6 +67,7 @@ add_library(vozarezoza_core STATIC
     app/AudioFileOpener.cpp
     app/DemoLoop.cpp
     app/FileExport.cpp
+    app/FrameReader.cpp
     app/SourceBar.cpp
     app/SourcePlayer.cpp)
 
