@@ -1,6 +1,46 @@
 #include "app/FileExport.h"
 
+#include "app/AudioFileOpener.h"
 #include "cli/FileRenderer.h"
+
+namespace
+{
+    /** A file the renderer does not read (Ogg Vorbis), decoded into a 32-bit float WAV that
+        it reads exactly as decoded; returns why not, if it cannot be. */
+    juce::String decodeForTheRenderer (const juce::File& input, const juce::File& wav, const std::atomic<bool>* cancelled)
+    {
+        auto opened = AudioFileOpener::open (input);
+
+        if (opened.reader == nullptr)
+            return opened.problem;
+
+        auto& reader = *opened.reader;
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (wav.createOutputStream().release(), reader.sampleRate,
+                                                                                 reader.numChannels, 32, {}, 0));
+
+        if (writer == nullptr)
+            return "cannot write a temporary file in " + wav.getParentDirectory().getFullPathName().quoted();
+
+        juce::AudioBuffer<float> chunk ((int) reader.numChannels, 65536);
+
+        for (juce::int64 at = 0; at < reader.lengthInSamples; at += chunk.getNumSamples())
+        {
+            if (cancelled != nullptr && cancelled->load())
+                return FileRenderer::cancelledMessage();
+
+            const auto count = (int) juce::jmin ((juce::int64) chunk.getNumSamples(), reader.lengthInSamples - at);
+
+            if (! reader.read (&chunk, 0, count, at, true, reader.numChannels > 1))
+                return "cannot read input " + input.getFullPathName().quoted() + " at sample " + juce::String (at);
+
+            if (! writer->writeFromAudioSampleBuffer (chunk, 0, count))
+                return "cannot write a temporary file in " + wav.getParentDirectory().getFullPathName().quoted() + " (disk full?)";
+        }
+
+        return {};
+    }
+}
 
 FileExport::FileExport() : juce::Thread ("export")
 {
@@ -25,12 +65,24 @@ juce::String FileExport::render (const juce::File& inputFile, const juce::File& 
     if (inputFile == outputFile)
         return "the export would replace its own source file";
 
+    auto from = inputFile;
+    std::unique_ptr<juce::TemporaryFile> decoded;
+
+    if (inputFile.existsAsFile() && FileRenderer::lengthOf (inputFile) == 0)
+    {
+        decoded = std::make_unique<juce::TemporaryFile> (".wav");
+        from = decoded->getFile();
+
+        if (const auto problem = decodeForTheRenderer (inputFile, from, cancel); problem.isNotEmpty())
+            return problem;
+    }
+
     // The renderer's defaults: the options a command line without any gives.
     RenderOptions options;
     options.sampleFormat = format;
     juce::StringArray warnings;
     const FileRenderer renderer (options, presetState);
-    const auto failure = renderer.render (inputFile, outputFile, progressDone, warnings, cancel);
+    const auto failure = renderer.render (from, outputFile, progressDone, warnings, cancel);
     return failure ? failure->message : juce::String();
 }
 
@@ -91,7 +143,14 @@ void FileExport::run()
 
     if (problem.isEmpty())
     {
-        total = juce::jmax ((juce::int64) 1, FileRenderer::lengthOf (from));
+        // Its length as the renderer reads it, or, for a file it does not read, as decoded.
+        auto length = FileRenderer::lengthOf (from);
+
+        if (length == 0)
+            if (auto opened = AudioFileOpener::open (from); opened.reader != nullptr)
+                length = opened.reader->lengthInSamples;
+
+        total = juce::jmax ((juce::int64) 1, length);
         problem = render (from, output, preset, sampleFormat, progress, &cancelled);
     }
 

@@ -10,7 +10,9 @@
 
 /**
     Renders a file through a state on a thread of its own, exactly as vozarezoza-render does
-    with that state as its preset and its default options, while the app goes on playing.
+    with that state as its preset and its default options, while the app goes on playing. A
+    file the renderer does not read (Ogg Vorbis) is decoded to a 32-bit float WAV first, and
+    that is rendered.
 
     The result goes to a temporary file beside the output and replaces it only when complete:
     a cancelled or failed export leaves no partial file and the old output untouched.

@@ -137,6 +137,36 @@ TEST_F (AppExport, TheDemoLoopExportsOnItsThreadLikeTheRenderersRenderOfIt)
     EXPECT_EQ (leftovers().joinIntoString (" "), "demo.wav export.wav renderer.wav state.xml") << "the loop's temporary file is gone";
 }
 
+TEST_F (AppExport, AnOggVorbisFileExportsAsTheRendererRendersItsDecodedSamples)
+{
+    // The renderer reads no Ogg Vorbis, the app plays it: the export renders the decoded
+    // samples, as the renderer does from a float WAV of them.
+    const auto ogg = file ("take.ogg");
+    {
+        juce::OggVorbisAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (ogg.createOutputStream().release(), 44100.0, 2, 16, {}, 5));
+        ASSERT_NE (writer, nullptr);
+        const auto sine = test::makeSine (330.0, 44100.0, 44100, 2, 0.5f);
+        writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples());
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::OggVorbisAudioFormat().createReaderFor (ogg.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> decoded ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&decoded, 0, decoded.getNumSamples(), 0, true, true);
+    const auto wav = writeWav ("decoded.wav", decoded, 44100.0, 32);
+    const auto state = patchState();
+    const auto expected = rendered (wav, state, "renderer.flac", "int24");
+
+    std::atomic<juce::int64> progress { 0 };
+    const auto output = file ("export.flac");
+    EXPECT_EQ (FileExport::render (ogg, output, state, RenderOptions::SampleFormat::int24, progress, nullptr), "");
+    juce::MemoryBlock exported;
+    ASSERT_TRUE (output.loadFileAsData (exported));
+    EXPECT_TRUE (exported == expected);
+    EXPECT_EQ (leftovers().joinIntoString (" "), "decoded.wav export.flac renderer.flac state.xml take.ogg") << "the decoded file is gone";
+}
+
 TEST_F (AppExport, ACancelledExportLeavesNothingAndTheOldFileAsItWas)
 {
     // Long enough that it is still running when cancelled.
