@@ -383,10 +383,17 @@ void SourceBar::refresh()
     const juce::File lastFile (settings != nullptr ? settings->getValue (fileKey) : juce::String());
     const auto shownFile = kind == SourcePlayer::Kind::file ? file : lastFile;
 
-    source.clear (juce::dontSendNotification);
-    source.addItem (DemoLoop::name(), demoItem);
-    source.addItem (shownFile != juce::File() ? shownFile.getFileName() : juce::String ("Audio file..."), fileItem);
-    source.addItem ("Device input", inputItem);
+    // The list is made again only when it changes: not under an open popup 20 times a second.
+    const auto fileItemText = shownFile != juce::File() ? shownFile.getFileName() : juce::String ("Audio file...");
+
+    if (source.getNumItems() != 3 || source.getItemText (1) != fileItemText)
+    {
+        source.clear (juce::dontSendNotification);
+        source.addItem (DemoLoop::name(), demoItem);
+        source.addItem (fileItemText, fileItem);
+        source.addItem ("Device input", inputItem);
+    }
+
     source.setSelectedId (kind == SourcePlayer::Kind::file ? fileItem : kind == SourcePlayer::Kind::demoLoop ? demoItem : inputItem,
                           juce::dontSendNotification);
 
