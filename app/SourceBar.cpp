@@ -363,7 +363,7 @@ void SourceBar::filesDropped (const juce::StringArray& files, int, int)
 void SourceBar::timerCallback()
 {
     if (const auto problem = player.takeProblem(); problem.isNotEmpty())
-        showProblem ("Playing stopped", problem);
+        showProblem ("The source", problem);
 
     if (auto result = exporter.takeResult())
     {
