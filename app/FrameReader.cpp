@@ -58,12 +58,33 @@ void FrameReader::filterStaging (int start, int count)
 
     juce::dsp::AudioBlock<float> block (staging);
 
-    // The sidechain's channels hold silence without a sidechain file.
-    for (size_t c = 0; c < (side != nullptr ? (size_t) numChannels : 2); ++c)
+    for (int c = 0; c < numChannels; ++c)
     {
-        auto channel = block.getSingleChannelBlock (c).getSubBlock ((size_t) start, (size_t) count);
-        antiAlias[c].process (juce::dsp::ProcessContextReplacing<float> (channel));
+        if (carriesItsOwn (c))
+        {
+            auto channel = block.getSingleChannelBlock ((size_t) c).getSubBlock ((size_t) start, (size_t) count);
+            antiAlias[(size_t) c].process (juce::dsp::ProcessContextReplacing<float> (channel));
+        }
     }
+}
+
+bool FrameReader::carriesItsOwn (int channel) const noexcept
+{
+    // A mono file's second channel is a copy of its first; without a sidechain file the
+    // sidechain's channels are silent.
+    if (channel < 2)
+        return channel == 0 || main->channels > 1;
+
+    return side != nullptr && (channel == 2 || side->channels > 1);
+}
+
+void FrameReader::copyMonoChannels (juce::AudioBuffer<float>& buffer, int start, int count) const
+{
+    if (main->channels == 1)
+        buffer.copyFrom (1, start, buffer, 0, start, count);
+
+    if (side != nullptr && side->channels == 1)
+        buffer.copyFrom (3, start, buffer, 2, start, count);
 }
 
 bool FrameReader::fillStaging (int framesWanted, bool looping)
@@ -121,9 +142,6 @@ bool FrameReader::fillStaging (int framesWanted, bool looping)
         if (! main->reader->read (mainDestination, juce::jmin (2, main->channels), nextFrame, count))
             return false;
 
-        if (main->channels == 1)
-            staging.copyFrom (1, at, staging, 0, at, count);
-
         staging.clear (2, at, count);
         staging.clear (3, at, count);
 
@@ -135,9 +153,6 @@ bool FrameReader::fillStaging (int framesWanted, bool looping)
 
             if (! side->reader->read (sideDestination, juce::jmin (2, side->channels), nextFrame, sideCount))
                 return false;
-
-            if (side->channels == 1)
-                staging.copyFrom (3, at, staging, 2, at, sideCount);
         }
 
         filterStaging (at, count);
@@ -161,7 +176,12 @@ int FrameReader::read (juce::AudioBuffer<float>& destination, int numFrames, boo
         const auto made = juce::jmin (numFrames, stagingFrames);
 
         for (int c = 0; c < numChannels; ++c)
-            destination.copyFrom (c, 0, staging, c, stagingStart, made);
+            if (carriesItsOwn (c))
+                destination.copyFrom (c, 0, staging, c, stagingStart, made);
+            else if (c >= 2 && side == nullptr)
+                destination.clear (c, 0, made);
+
+        copyMonoChannels (destination, 0, made);
 
         stagingStart += made;
         stagingFrames -= made;
@@ -175,7 +195,12 @@ int FrameReader::read (juce::AudioBuffer<float>& destination, int numFrames, boo
     int used = 0;
 
     for (int c = 0; c < numChannels; ++c)
-        used = resamplers[(size_t) c].process (ratio, staging.getReadPointer (c, stagingStart), destination.getWritePointer (c), numFrames);
+        if (carriesItsOwn (c))
+            used = resamplers[(size_t) c].process (ratio, staging.getReadPointer (c, stagingStart), destination.getWritePointer (c), numFrames);
+        else if (c >= 2 && side == nullptr)
+            destination.clear (c, 0, numFrames);
+
+    copyMonoChannels (destination, 0, numFrames);
 
     stagingStart += used;
     stagingFrames -= used;

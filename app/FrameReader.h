@@ -11,7 +11,8 @@
     reader thread's half of the source player.
 
     Its frames have four channels: the source's left and right (a mono file on both), then
-    the sidechain's (silent after its end, or without one). At equal rates the samples pass
+    the sidechain's (silent after its end, or without one). Only the channels that carry a
+    signal of their own are read, filtered and resampled; the others are copies or silence. At equal rates the samples pass
     unchanged. Otherwise the framework's windowed-sinc interpolator converts the rate; going
     down to a lower rate, a linear-phase low-pass (Kaiser window, 90 dB) first takes out what
     would fold back into hearing.
@@ -50,6 +51,8 @@ private:
     bool fillStaging (int framesWanted, bool looping);
     void filterStaging (int start, int count);
     void prepareAntiAlias (double deviceRate);
+    bool carriesItsOwn (int channel) const noexcept;
+    void copyMonoChannels (juce::AudioBuffer<float>& buffer, int start, int count) const;
 
     const Stream* main = nullptr;
     const Stream* side = nullptr;
