@@ -333,11 +333,13 @@ void SourceBar::exportTo (juce::File output, std::optional<RenderOptions::Sample
         juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace the file?",
                                             output.getFileName().quoted() + " exists already. Replace it with the export?",
                                             "Replace", "Cancel", this,
-                                            juce::ModalCallbackFunction::create ([startExport] (int chosen)
-                                            {
-                                                if (chosen != 0)
-                                                    startExport();
-                                            }));
+                                            juce::ModalCallbackFunction::create (
+                                                [startExport, bar = juce::Component::SafePointer<SourceBar> (this)] (int chosen)
+                                                {
+                                                    // The bar goes with the window's content (Reset to default state).
+                                                    if (chosen != 0 && bar != nullptr)
+                                                        startExport();
+                                                }));
         return;
     }
 
