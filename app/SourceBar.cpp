@@ -294,8 +294,15 @@ void SourceBar::chooseExport()
                                       | juce::FileBrowserComponent::warnAboutOverwriting,
                                   [this, &choice] (const juce::FileChooser& chosen)
                                   {
-                                      if (chosen.getResult() != juce::File())
-                                          exportTo (chosen.getResult(), choice.format, choice.extension);
+                                      // Once the dialog's own event is over: the Return that
+                                      // saved a name would otherwise go on to answer the
+                                      // question whether to replace a file.
+                                      if (const auto file = chosen.getResult(); file != juce::File())
+                                          juce::MessageManager::callAsync ([bar = SafePointer<SourceBar> (this), file, &choice]
+                                          {
+                                              if (bar != nullptr)
+                                                  bar->exportTo (file, choice.format, choice.extension);
+                                          });
                                   });
         });
 

@@ -133,7 +133,7 @@ for _ in $(seq 100); do
 done
 [ -n "$dialog" ] || { echo "$0: no file dialog after Export..." >&2; exit 1; }
 sleep 0.5
-bounded 10 xdotool key --window "$dialog" Return
+bounded 10 xdotool key Return
 shown=0 fill=0
 for _ in $(seq 150); do
     if ! bounded 5 xdotool search --onlyvisible --name '^Export to$' > /dev/null 2>&1; then
