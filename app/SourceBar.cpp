@@ -129,28 +129,29 @@ juce::String SourceBar::restoreSource (SourcePlayer& player, juce::PropertySet* 
     }
 
     juce::String problem;
+    auto opened = false;
 
     if (kept == "file")
     {
         problem = player.useFile (juce::File (settings->getValue (fileKey)));
-
-        if (problem.isEmpty())
-        {
-            const juce::File side (settings->getValue (sidechainKey));
-
-            if (side != juce::File())
-                if (const auto sideProblem = player.useSidechainFile (side); sideProblem.isNotEmpty())
-                    problem = sideProblem;
-
-            return problem;
-        }
+        opened = problem.isEmpty();
     }
 
     // The demo loop on a first start, and in place of a file that is gone.
-    if (const auto demoProblem = player.useDemoLoop(); demoProblem.isNotEmpty())
-        return demoProblem;
+    if (! opened)
+    {
+        if (const auto demoProblem = player.useDemoLoop(); demoProblem.isNotEmpty())
+            return demoProblem;
 
-    return problem.isNotEmpty() ? problem + "\nThe demo loop plays instead." : juce::String();
+        if (problem.isNotEmpty())
+            problem << "\nThe demo loop is the source instead.";
+    }
+
+    if (const juce::File side (settings != nullptr ? settings->getValue (sidechainKey) : juce::String()); side != juce::File())
+        if (const auto sideProblem = player.useSidechainFile (side); sideProblem.isNotEmpty())
+            problem << (problem.isNotEmpty() ? "\n" : "") << sideProblem;
+
+    return problem;
 }
 
 void SourceBar::keep()

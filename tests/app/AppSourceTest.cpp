@@ -478,6 +478,15 @@ TEST_F (AppSource, TheSettingsKeepTheSourceAndAFileThatIsGoneGivesWayToTheDemoLo
     ASSERT_TRUE (chosen.deleteFile());
     SourcePlayer player;
     const auto problem = SourceBar::restoreSource (player, &settings);
-    EXPECT_TRUE (problem.contains ("not there") && problem.contains ("demo loop plays instead")) << problem;
+    EXPECT_TRUE (problem.contains ("not there") && problem.contains ("demo loop is the source instead")) << problem;
     EXPECT_EQ (player.getKind(), SourcePlayer::Kind::demoLoop);
+
+    // A sidechain file comes back with its source, the demo loop too.
+    const auto side = rampFile ("side.wav", 4800, 1);
+    ASSERT_EQ (player.useSidechainFile (side), "");
+    SourceBar::keepSource (player, &settings);
+    SourcePlayer again;
+    EXPECT_EQ (SourceBar::restoreSource (again, &settings), "");
+    EXPECT_EQ (again.getKind(), SourcePlayer::Kind::demoLoop);
+    EXPECT_EQ (again.getSidechainFile(), side);
 }
