@@ -189,7 +189,9 @@ open_editor() {
     local format=$1 strip_x=$2 strip_y=$3 place_x=$4
     double_click "$strip_x" "$strip_y" 2
     win=$(window "^$format: vozareZOZA" 30) || fail "the $format editor's window did not open"
-    xdotool windowmove "$win" "$place_x" 0
+    # Measured once the window has moved (a loaded machine may take its time), so that the
+    # clicks that follow land where the editor is; a window already there sends no notice.
+    timeout 10 xdotool windowmove --sync "$win" "$place_x" 0 2> /dev/null || true
     sleep 1
     measure "$format"
 }
