@@ -77,17 +77,25 @@ click() {
     xdotool click 1; sleep "${3:-0.7}"
 }
 # Chooses an entry of a menu: a click opens it, and once its window shows (a loaded machine
-# may take a while to draw it), a click on the entry; then waits for the menu to close.
+# may take a while to draw it), a click on the entry; then waits for the menu to close. The
+# menu is the new window that holds the entry's place: another one (a tooltip) is not.
 visible_windows() { xdotool search --onlyvisible --maxdepth 1 '.*' 2> /dev/null | sort || true; }
+holds_point() {
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1" 2> /dev/null)" || return 1
+    [ -n "${WIDTH:-}" ] && [ "$2" -ge "$X" ] && [ "$2" -lt $((X + WIDTH)) ] && [ "$3" -ge "$Y" ] && [ "$3" -lt $((Y + HEIGHT)) ]
+}
 choose_in_menu() {
-    local before menu="" i=0
+    local before menu="" i=0 candidate
     before=$(visible_windows)
     click "$1" "$2" 0.2
     while [ -z "$menu" ]; do
-        menu=$(comm -13 <(echo "$before") <(visible_windows) | head -1)
+        for candidate in $(comm -13 <(echo "$before") <(visible_windows)); do
+            holds_point "$candidate" "$3" "$4" && { menu=$candidate; break; }
+        done
         [ -n "$menu" ] && break
         sleep 0.1; i=$((i + 1))
-        [ $i -lt 100 ] || fail "no menu opened within 10 s of a click at $1,$2"
+        [ $i -lt 100 ] || fail "no menu holding $3,$4 opened within 10 s of a click at $1,$2"
     done
     sleep 0.3
     click "$3" "$4" 0.2
