@@ -46,7 +46,6 @@ SourceBar::SourceBar (SourcePlayer& sourcePlayer, FileExport& fileExport, juce::
                                                                       &loop, &position, &time })
         addAndMakeVisible (component);
 
-    addChildComponent (progress);
     addChildComponent (cancel);
 
     source.setTooltip ("What plays through the effect");
@@ -60,9 +59,6 @@ SourceBar::SourceBar (SourcePlayer& sourcePlayer, FileExport& fileExport, juce::
     position.setColour (juce::Slider::trackColourId, juce::Colour (0xfff39c2b));
     position.setColour (juce::Slider::thumbColourId, juce::Colours::white);
     position.setTooltip ("Where the source plays");
-    progress.setTooltip ("How far the export has come");
-    progress.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xfff39c2b));
-    progress.setColour (juce::ProgressBar::backgroundColourId, juce::Colours::black.withAlpha (0.45f));
 
     source.onChange = [this] { sourceChosen(); };
     open.onClick = [this] { chooseFile (false); };
@@ -437,7 +433,11 @@ void SourceBar::refresh()
 
     const auto exporting = exporter.isRunning();
     exportProgress = exporter.getProgress();
-    progress.setVisible (exporting);
+
+    if (exporting != showsProgress || exporting)
+        repaint (progressArea);
+
+    showsProgress = exporting;
     cancel.setVisible (exporting);
     exportButton.setVisible (! exporting);
     sidechain.setVisible (! exporting);
@@ -445,6 +445,26 @@ void SourceBar::refresh()
 }
 
 void SourceBar::paint (juce::Graphics& g)
+{
+    paintBackground (g);
+
+    // An export under way: how far it has come, filled in the look's orange, the figure
+    // light on dark, in place of Sidechain... and Export...
+    if (showsProgress)
+    {
+        const auto area = progressArea.toFloat();
+        const auto radius = area.getHeight() * 0.5f;
+        g.setColour (juce::Colour (0xff15191b));
+        g.fillRoundedRectangle (area, radius);
+        g.setColour (juce::Colour (0xfff39c2b));
+        g.fillRoundedRectangle (area.withWidth (juce::jmax (area.getHeight(), area.getWidth() * (float) exportProgress)), radius);
+        g.setColour (juce::Colours::white.withAlpha (0.9f));
+        g.setFont (area.getHeight() * 0.6f);
+        g.drawText (juce::String (juce::roundToInt (exportProgress * 100.0)) + " %", progressArea, juce::Justification::centred, false);
+    }
+}
+
+void SourceBar::paintBackground (juce::Graphics& g)
 {
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId).darker (0.2f));
     g.setColour (juce::Colours::black.withAlpha (0.4f));
@@ -463,10 +483,9 @@ void SourceBar::resized()
     exportArea.removeFromRight (6);
     sidechain.setBounds (exportArea);
 
-    auto progressArea = right;
+    progressArea = right;
     cancel.setBounds (progressArea.removeFromRight (70));
     progressArea.removeFromRight (6);
-    progress.setBounds (progressArea);
 
     top.removeFromRight (6);
     open.setBounds (top.removeFromRight (80));

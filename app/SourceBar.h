@@ -54,6 +54,7 @@ private:
     juce::File startFolder() const;
     void exportTo (juce::File output, std::optional<RenderOptions::SampleFormat> format, const juce::String& extension);
     void showProblem (const juce::String& title, const juce::String& message);
+    void paintBackground (juce::Graphics&);
     void keep();
 
     SourcePlayer& player;
@@ -69,7 +70,8 @@ private:
     juce::Slider position { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
     juce::Label time;
     double exportProgress = 0.0;
-    juce::ProgressBar progress { exportProgress };
+    juce::Rectangle<int> progressArea;
+    bool showsProgress = false;
     std::unique_ptr<juce::FileChooser> chooser;
     bool draggingPosition = false;
 

@@ -138,9 +138,9 @@ shown=0 fill=0
 for _ in $(seq 150); do
     if ! bounded 5 xdotool search --onlyvisible --name '^Export to$' > /dev/null 2>&1; then
         bounded 30 import -window "$window" "$out/app-export.png"
-        # The progress bar, in place of Sidechain... and Export..., filling in orange.
+        # The progress, in place of Sidechain... and Export..., filled in orange past its start.
         fill=$(pixels "$out/app-export.png" "200x20+$(( frame + editor_width - 6 - 300 ))+$(( bar_top + 8 ))" 'r>0.75 && g>0.45 && g<0.75 && b<0.35 ? 1 : 0')
-        [ "$fill" -gt 200 ] && { shown=1; break; }
+        [ "$fill" -gt 600 ] && { shown=1; break; }
     fi
     sleep 0.1
 done
