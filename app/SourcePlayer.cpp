@@ -273,8 +273,9 @@ const float* const* SourcePlayer::replace (const float* const* deviceInputs, int
     if (kind.load (std::memory_order_relaxed) == Kind::deviceInput || mainCount < 1 || numSamples > replacement.getNumSamples())
         return nullptr;
 
-    for (int c = 0; c < fifoChannels; ++c)
-        juce::FloatVectorOperations::clear (replacement.getWritePointer (c), numSamples);
+    // The sidechain's two channels only when the processor has a sidechain bus.
+    const auto channelsUsed = sidechainCount > 0 ? fifoChannels : 2;
+    int framesRead = 0;
 
     // Nothing plays while a newer request waits to be served.
     if (playing.load (std::memory_order_relaxed) && generation == requestGeneration.load (std::memory_order_acquire))
@@ -292,7 +293,7 @@ const float* const* SourcePlayer::replace (const float* const* deviceInputs, int
         streaming = startsNow;
         const auto scope = fifo->read (startsNow ? juce::jmin (wanted, ready) : 0);
 
-        for (int c = 0; c < fifoChannels; ++c)
+        for (int c = 0; c < channelsUsed; ++c)
         {
             auto* destination = replacement.getWritePointer (c);
 
@@ -304,7 +305,8 @@ const float* const* SourcePlayer::replace (const float* const* deviceInputs, int
                                                    scope.blockSize2);
         }
 
-        consumed += scope.blockSize1 + scope.blockSize2;
+        framesRead = scope.blockSize1 + scope.blockSize2;
+        consumed += framesRead;
         framesConsumed.store (consumed, std::memory_order_relaxed);
 
         if (end >= 0 && consumed >= end)
@@ -317,6 +319,11 @@ const float* const* SourcePlayer::replace (const float* const* deviceInputs, int
     {
         streaming = false;
     }
+
+    // Silence where nothing was read (stopped, waiting, or past the end).
+    if (framesRead < numSamples)
+        for (int c = 0; c < channelsUsed; ++c)
+            juce::FloatVectorOperations::clear (replacement.getWritePointer (c, framesRead), numSamples - framesRead);
 
     // Onto the processor's channels: a mono bus takes the mean of the two.
     auto* mainLeft = replacement.getWritePointer (0);
